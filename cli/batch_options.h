@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/options/option_texts.h"
+
+namespace quillmere {
+
+// What the command line asks for. Option values are kept as typed and read
+// later by the same rules as the window's controls.
+struct BatchOptions {
+    OptionTexts texts;
+    std::optional<std::string> preview_file;  // --preview FILE.png
+    bool estimate = false;                    // --estimate
+    bool help = false;                        // --help
+};
+
+// A command line that cannot be understood; what() says why.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Every option takes the next argument as its value verbatim, even when it
+// starts with "-"; "--name=value" works too. Throws UsageError.
+BatchOptions parse_batch_options(const std::vector<std::string>& arguments);
+
+extern const char* const kBatchUsage;
+
+}  // namespace quillmere

@@ -1,0 +1,124 @@
+#include "cli/batch_run.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <variant>
+
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+#include "engine/files/paths.h"
+#include "engine/job/job_queue.h"
+#include "engine/pixels/save.h"
+#include "engine/worker/grid_worker.h"
+
+namespace quillmere {
+
+namespace {
+
+void write_line(std::FILE* stream, const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+// A one-line bar on stderr, drawn only when stderr is a terminal. Log lines
+// go to stdout, so the bar is taken down before each and drawn again after.
+class ProgressBar {
+public:
+    ProgressBar() : live_(isatty(fileno(stderr)) != 0) {}
+
+    void show(int done, int total)
+    {
+        done_ = done;
+        total_ = total;
+        draw();
+    }
+
+    template <class Print>
+    void around(Print&& print)
+    {
+        const bool was_shown = shown_;
+        erase();
+        print();
+        if (was_shown)
+            draw();
+    }
+
+    void erase()
+    {
+        if (shown_)
+            std::fputs("\r\033[K", stderr);
+        shown_ = false;
+    }
+
+private:
+    void draw()
+    {
+        if (!live_ || total_ <= 0)
+            return;
+        constexpr int kWidth = 30;
+        const int filled = static_cast<int>(static_cast<long long>(kWidth) * done_ / total_);
+        std::fprintf(stderr, "\r[%s%s] %d/%d", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                     std::string(static_cast<std::size_t>(kWidth - filled), ' ').c_str(), done_, total_);
+        std::fflush(stderr);
+        shown_ = true;
+    }
+
+    bool live_;
+    bool shown_ = false;
+    int done_ = 0;
+    int total_ = 0;
+};
+
+}  // namespace
+
+int run_batch(JobParams params, const std::optional<std::string>& preview_file, const std::atomic<int>& interrupted)
+{
+    auto queue = std::make_shared<JobQueue>();
+    auto cancel = std::make_shared<CancelFlag>(false);
+    std::make_shared<GridWorker>(std::move(params), queue, cancel)->start();
+
+    ProgressBar bar;
+    bool failed = false;
+    for (;;) {
+        if (interrupted.load() > 0)
+            cancel->store(true);
+        std::optional<JobMessage> message = queue->take_for(std::chrono::milliseconds(100));
+        if (!message)
+            continue;
+        if (auto* log = std::get_if<LogMessage>(&*message)) {
+            bar.around([&] { write_line(stdout, log->text); });
+        } else if (auto* progress = std::get_if<ProgressMessage>(&*message)) {
+            bar.show(progress->done, progress->total);
+        } else if (auto* preview = std::get_if<PreviewMessage>(&*message)) {
+            if (preview_file) {
+                try {
+                    save_png(from_rgb_image(preview->image), path_from_text(*preview_file));
+                } catch (const std::exception& error) {
+                    bar.erase();
+                    write_line(stderr, std::string("Error: ") + error.what());
+                    failed = true;
+                }
+            }
+        } else if (auto* error = std::get_if<ErrorMessage>(&*message)) {
+            bar.erase();
+            write_line(stderr, "Error: " + error->text);
+            failed = true;
+        } else if (auto* done = std::get_if<DoneMessage>(&*message)) {
+            bar.erase();
+            if (failed)
+                return 1;
+            return done->cancelled ? 130 : 0;
+        }
+    }
+}
+
+}  // namespace quillmere

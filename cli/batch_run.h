@@ -1,0 +1,18 @@
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+#include "engine/job/job_params.h"
+
+namespace quillmere {
+
+// Runs one job on a worker thread and follows it to its end: log lines to
+// stdout, a live progress bar on stderr when stderr is a terminal, errors to
+// stderr. `interrupted` is polled while waiting; once set, the job is asked to
+// cancel. With `preview_file`, the preview grid is written there as PNG.
+// Returns the exit status: 0 done, 1 failed, 130 cancelled.
+int run_batch(JobParams params, const std::optional<std::string>& preview_file, const std::atomic<int>& interrupted);
+
+}  // namespace quillmere

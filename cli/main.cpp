@@ -1,0 +1,88 @@
+// quillmere-batch: the grid engine from a terminal.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/batch_options.h"
+#include "cli/batch_run.h"
+#include "engine/estimate/capacity_estimate.h"
+#include "engine/pixels/imaging.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+// Interrupts received. The first asks the job to cancel; the second ends the
+// process at once.
+std::atomic<int> g_interrupts{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
+
+extern "C" void on_interrupt(int)
+{
+    if (g_interrupts.fetch_add(1) > 0)
+        std::_Exit(130);
+}
+
+void print_error(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+int estimate(const quillmere::OptionTexts& texts)
+{
+    try {
+        std::printf("%s\n", quillmere::estimate_label(quillmere::estimate_capacity(texts.input, texts.watermark, texts.per)).c_str());
+        return 0;
+    } catch (const std::filesystem::filesystem_error& error) {
+        print_error("Error: Cannot list the watermark folder: " + error.code().message());
+        return 1;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace quillmere;
+    BatchOptions options;
+    try {
+        options = parse_batch_options(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& error) {
+        print_error(std::string("quillmere-batch: ") + error.what() + "\nTry 'quillmere-batch --help'.");
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(kBatchUsage, stdout);
+        return 0;
+    }
+    if (options.estimate)
+        return estimate(options.texts);
+
+    const JobMode mode = options.preview_file ? JobMode::preview : JobMode::run;
+    JobParams params;
+    try {
+        params = collect_job_params(options.texts, mode);
+    } catch (const InvalidOptions& error) {
+        print_error(std::string("Invalid Options: ") + error.what());
+        return kExitUsage;
+    }
+    if (const std::string problem = check_job_folders(params); !problem.empty()) {
+        print_error("Error: " + problem);
+        return kExitUsage;
+    }
+
+    try {
+        init_imaging(argv[0]);
+    } catch (const std::exception& error) {
+        print_error(std::string("Error: ") + error.what());
+        return 1;
+    }
+    std::signal(SIGINT, on_interrupt);
+    std::signal(SIGTERM, on_interrupt);
+    return run_batch(std::move(params), options.preview_file, g_interrupts);
+}

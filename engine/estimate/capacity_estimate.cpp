@@ -1,0 +1,73 @@
+#include "engine/estimate/capacity_estimate.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "engine/files/folder_walk.h"
+#include "engine/files/paths.h"
+#include "engine/files/watermark_pools.h"
+#include "engine/options/number_reading.h"
+#include "engine/text/human_int.h"
+#include "engine/text/unicode.h"
+
+namespace quillmere {
+
+namespace {
+
+struct FolderCapacity {
+    std::filesystem::path folder;
+    std::int64_t capacity;
+};
+
+bool names_folder(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+}  // namespace
+
+std::optional<std::int64_t> estimate_capacity(std::string_view input_text, std::string_view watermark_text,
+                                              std::string_view per_text)
+{
+    const auto input = path_from_text(trim_unicode_whitespace(input_text));
+    const auto watermark = path_from_text(trim_unicode_whitespace(watermark_text));
+    const std::optional<int> read_per = read_whole_number(per_text);
+    if (!read_per)
+        return std::nullopt;
+    const int per = std::max(1, *read_per == 0 ? 2 : *read_per);
+    if (!names_folder(input) || (per != 2 && per != 4 && per != 6 && per != 8))
+        return std::nullopt;
+
+    std::vector<FolderCapacity> capacities;
+    std::int64_t image_total = 0;
+    walk_image_folders(input, [&](WalkedFolder&& folder) {
+        const auto capacity = static_cast<std::int64_t>(folder.images.size()) / per;
+        if (capacity == 0)
+            return;
+        capacities.push_back({std::move(folder.path), capacity});
+        image_total += capacity;
+    });
+    if (!names_folder(watermark))
+        return image_total;
+
+    const WatermarkPools pools = build_watermark_map(watermark);
+    std::int64_t estimate = 0;
+    std::int64_t unmatched_capacity = 0;
+    for (const auto& [folder, capacity] : capacities) {
+        if (auto match = pools.subfolder_map.find(folder_key(folder)); match != pools.subfolder_map.end())
+            estimate += std::min(capacity, static_cast<std::int64_t>(match->second.size()));
+        else
+            unmatched_capacity += capacity;
+    }
+    // Folders without a matching subfolder share the top-level watermarks.
+    return estimate + std::min(unmatched_capacity, static_cast<std::int64_t>(pools.top_level_images.size()));
+}
+
+std::string estimate_label(std::optional<std::int64_t> estimate)
+{
+    return "Max grids available: " + (estimate ? human_int(*estimate) : std::string("–"));
+}
+
+}  // namespace quillmere

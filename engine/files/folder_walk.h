@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace quillmere {
+
+// One folder as the walk gives it.
+struct WalkedFolder {
+    std::filesystem::path path;      // the root's path text joined with the names below it
+    std::filesystem::path relative;  // path below the root; "." for the root itself
+    std::vector<std::filesystem::path> images;  // as get_image_files() would list them
+};
+
+// Walks the tree below `root` top-down: a folder before its subfolders, each
+// subfolder's whole subtree before its next sibling, siblings in listing order.
+// Each folder is listed exactly once; that one listing gives both its images
+// and its subfolders. A folder that cannot be listed is passed over with its
+// subtree. Links to folders are not followed, so a link loop cannot trap it.
+void walk_image_folders(const std::filesystem::path& root,
+                        const std::function<void(WalkedFolder&&)>& visit);
+
+}  // namespace quillmere

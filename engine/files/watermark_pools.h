@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quillmere {
+
+using PathList = std::vector<std::filesystem::path>;
+
+// The watermark folder sorted into pools, each list in random order.
+// Invariants: every subfolder list holds at least one path; only the folder and
+// its direct subfolders contribute; no path occurs twice.
+struct WatermarkPools {
+    PathList top_level_images;
+    std::map<std::string, PathList> subfolder_map;  // lower-cased subfolder name -> its images
+
+    bool empty() const { return top_level_images.empty() && subfolder_map.empty(); }
+};
+
+// Builds the pools of `watermark_root`. An empty path, or one that names no
+// folder (a link counts by its target), gives empty pools. A direct subfolder
+// contributes when it holds an image directly; of two subfolders whose names
+// differ only in case, the later one in the listing wins. Throws
+// std::filesystem::filesystem_error only when the folder itself cannot be listed.
+WatermarkPools build_watermark_map(const std::filesystem::path& watermark_root);
+
+// The folder key: the last component of the path as given, lower-cased.
+// "shoot/CATS" gives "cats"; a path ending in a separator gives "".
+std::string folder_key(const std::filesystem::path& folder);
+
+// The pool a folder of the input tree takes its watermarks from: the subfolder
+// list under its key, else the top-level list when that is not empty, else
+// none (nullptr). Never falls back from a used-up subfolder list.
+const PathList* pool_for(const std::filesystem::path& folder, const WatermarkPools& pools);
+
+}  // namespace quillmere

@@ -1,0 +1,56 @@
+#include <stdexcept>
+#include <string>
+
+#include "engine/grid/layout.h"
+#include "engine/pixels/color.h"
+#include "engine/pixels/decode.h"
+#include "engine/pixels/imaging.h"
+#include "engine/pixels/resize.h"
+#include "engine/pixels/vips_errors.h"
+#include "engine/worker/grid_worker.h"
+
+namespace quillmere {
+
+namespace {
+
+vips::VImage solid_canvas(int width, int height, const std::string& bg)
+{
+    // The color is read first: a bad color fails before any source is opened.
+    const Rgb color = parse_color(bg);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (width <= 0 || height <= 0)
+        throw std::invalid_argument("Canvas size " + size + " has no pixels.");
+    if (static_cast<std::int64_t>(width) * height > kMaxImagePixels)
+        throw std::invalid_argument("Canvas size " + size + " is above the limit of " +
+                                    std::to_string(kMaxImagePixels) + " pixels.");
+    return vips::VImage::black(width, height, vips::VImage::option()->set("bands", 3))
+        .new_from_image({double(color[0]), double(color[1]), double(color[2])})
+        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+}  // namespace
+
+vips::VImage GridWorker::compose_grid(const PathList& group, int cols, int rows, int total_w, int total_h, int gap,
+                                      const std::string& bg)
+{
+    const CellGeometry geometry = cell_geometry({cols, rows}, total_w, total_h, gap);
+    vips::VImage canvas = solid_canvas(total_w, total_h, bg);
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        // Decoded sources are held one at a time; each cell is finished and
+        // copied out before the next file is opened.
+        vips::VImage source = decode_image(group[i], Alpha::drop, geometry.cell_w, geometry.cell_h);
+        if (geometry.cell_w < 1 || geometry.cell_h < 1)
+            throw std::invalid_argument("Cells of " + std::to_string(geometry.cell_w) + " x " +
+                                        std::to_string(geometry.cell_h) +
+                                        " pixels: the gap leaves no room on the canvas.");
+        // Stretched to fill the cell, never cropped: the aspect ratio is not kept.
+        const vips::VImage cell = with_vips_context("Cannot scale image", [&] {
+            return resize_exact(source, geometry.cell_w, geometry.cell_h).copy_memory();
+        });
+        const CellOrigin origin = geometry.origin(static_cast<int>(i));
+        canvas = canvas.insert(cell, origin.x, origin.y);
+    }
+    return canvas;
+}
+
+}  // namespace quillmere

@@ -1,0 +1,28 @@
+#include "engine/files/paths.h"
+#include "engine/pixels/decode.h"
+#include "engine/pixels/resize.h"
+#include "engine/pixels/vips_errors.h"
+#include "engine/worker/grid_worker.h"
+
+namespace quillmere {
+
+vips::VImage GridWorker::apply_watermark(const vips::VImage& base_img, const std::filesystem::path& watermark_img_path)
+{
+    const vips::VImage mark = decode_image(watermark_img_path, Alpha::keep, base_img.width(), base_img.height());
+    return with_vips_context("Cannot apply watermark '" + path_text(watermark_img_path) + "'", [&] {
+        // Stretched over the whole grid with premultiplied alpha, so the color
+        // of fully transparent pixels never bleeds into the edges it touches.
+        const vips::VImage scaled = resize_exact(mark.premultiply(), base_img.width(), base_img.height())
+                                        .round(VIPS_OPERATION_ROUND_RINT)
+                                        .cast(VIPS_FORMAT_UCHAR);
+        const vips::VImage alpha = scaled[3];
+        const vips::VImage color = scaled.extract_band(0, vips::VImage::option()->set("n", 3));
+        // out = watermark * alpha + grid * (1 - alpha), the watermark already weighted.
+        return (color + base_img * (255 - alpha) / 255)
+            .round(VIPS_OPERATION_ROUND_RINT)
+            .cast(VIPS_FORMAT_UCHAR)
+            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    });
+}
+
+}  // namespace quillmere

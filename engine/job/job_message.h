@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "engine/pixels/rgb_image.h"
+
+namespace quillmere {
+
+// One line for the log, without a line terminator.
+struct LogMessage {
+    std::string text;
+};
+
+// Files saved so far out of the grids planned; or 0 of 1 for a job with nothing to do.
+struct ProgressMessage {
+    int done = 0;
+    int total = 0;
+};
+
+// The first grid of a preview job, exactly as it would have been saved.
+struct PreviewMessage {
+    RgbImage image;
+};
+
+// The description of the failure that stopped the job; a DoneMessage follows at once.
+struct ErrorMessage {
+    std::string text;
+};
+
+// The last message of every job, sent exactly once.
+struct DoneMessage {
+    int done = 0;
+    int total = 0;
+    bool cancelled = false;
+};
+
+// A message from the worker to the front end. Messages are values: the worker
+// keeps nothing of a payload after sending it.
+using JobMessage = std::variant<LogMessage, ProgressMessage, PreviewMessage, ErrorMessage, DoneMessage>;
+
+// "log", "progress", "preview", "error" or "done".
+std::string_view kind_name(const JobMessage& message);
+
+}  // namespace quillmere

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace quillmere {
+
+// A decimal integer with optional surrounding white space and sign ("-3",
+// " +12 "). Nothing when the text is no such number or does not fit an int.
+std::optional<int> read_whole_number(std::string_view text);
+
+// A finite decimal number such as "2", "2.5", ".5" or "1e1", with optional
+// surrounding white space and sign. Nothing for any other text, "inf" and
+// "nan" included.
+std::optional<double> read_decimal(std::string_view text);
+
+struct CanvasSize {
+    int width = 600;
+    int height = 1200;
+};
+
+// "WxH", case-insensitive, each side a whole number as read_whole_number()
+// reads it ("1080X1920", " 800 x 1200 ", "0x0"). Anything else gives 600 x 1200
+// as a whole: a half-valid text never keeps its valid half. Never fails.
+CanvasSize parse_canvas_size(std::string_view text);
+
+}  // namespace quillmere

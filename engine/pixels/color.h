@@ -1,0 +1,16 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace quillmere {
+
+using Rgb = std::array<std::uint8_t, 3>;
+
+// Reads a color as a user types it: "#rgb", "#rrggbb" or a CSS color name
+// ("white", "DarkSlateGray"), case-insensitive, surrounding white space
+// ignored. Throws std::invalid_argument naming the text for anything else.
+Rgb parse_color(std::string_view text);
+
+}  // namespace quillmere

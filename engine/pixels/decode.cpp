@@ -1,0 +1,111 @@
+#include "engine/pixels/decode.h"
+
+#include <array>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "engine/files/paths.h"
+#include "engine/pixels/imaging.h"
+#include "engine/pixels/vips_errors.h"
+
+namespace quillmere {
+
+namespace {
+
+enum class Format { jpeg, png, webp, other };
+
+Format sniff_format(const std::filesystem::path& path)
+{
+    std::array<unsigned char, 12> head{};
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot open the file");
+    file.read(reinterpret_cast<char*>(head.data()), head.size());
+    const auto matches = [&](std::size_t offset, std::string_view magic) {
+        return static_cast<std::size_t>(file.gcount()) >= offset + magic.size() &&
+               std::equal(magic.begin(), magic.end(), head.begin() + static_cast<std::ptrdiff_t>(offset),
+                          [](char m, unsigned char h) { return static_cast<unsigned char>(m) == h; });
+    };
+    if (matches(0, "\xFF\xD8\xFF"))
+        return Format::jpeg;
+    if (matches(0, "\x89PNG\r\n\x1A\n"))
+        return Format::png;
+    if (matches(0, "RIFF") && matches(8, "WEBP"))
+        return Format::webp;
+    return Format::other;
+}
+
+int ceil_div(int value, int divisor) { return (value + divisor - 1) / divisor; }
+
+// The largest decoder scale-down that keeps the image at least the wanted size.
+int reduced_scale(int width, int height, int min_width, int min_height)
+{
+    for (int shrink : {8, 4, 2}) {
+        if (ceil_div(width, shrink) >= min_width && ceil_div(height, shrink) >= min_height)
+            return shrink;
+    }
+    return 1;
+}
+
+vips::VImage load(const std::string& file, Format format, int shrink)
+{
+    auto options = vips::VImage::option()
+                       ->set("access", VIPS_ACCESS_SEQUENTIAL)
+                       ->set("fail_on", VIPS_FAIL_ON_ERROR);
+    switch (format) {
+    case Format::jpeg:
+        return vips::VImage::jpegload(file.c_str(), options->set("shrink", shrink));
+    case Format::webp:
+        return vips::VImage::webpload(file.c_str(), options->set("scale", 1.0 / shrink));
+    case Format::png:
+        return vips::VImage::pngload(file.c_str(), options);
+    case Format::other:
+        break;
+    }
+    throw std::logic_error("unreachable");
+}
+
+vips::VImage to_srgb8(vips::VImage image, Alpha alpha)
+{
+    if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.format() != VIPS_FORMAT_UCHAR)
+        image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+    if (image.format() != VIPS_FORMAT_UCHAR)
+        image = image.cast(VIPS_FORMAT_UCHAR);
+    if (alpha == Alpha::drop)
+        return image.bands() > 3 ? image.extract_band(0, vips::VImage::option()->set("n", 3)) : image;
+    return image.bands() > 3 ? image.extract_band(0, vips::VImage::option()->set("n", 4))
+                             : image.bandjoin_const({255});
+}
+
+}  // namespace
+
+vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int min_width, int min_height)
+{
+    const std::string file = path_text(path);
+    const std::string context = "Cannot read image '" + file + "'";
+    Format format;
+    try {
+        format = sniff_format(path);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(context + ": " + error.what());
+    }
+    if (format == Format::other)
+        throw std::runtime_error(context + ": not a JPEG, PNG or WebP image");
+
+    return with_vips_context(context, [&] {
+        // Opening reads only the header, so the size check costs no decoding.
+        const vips::VImage header = load(file, format, 1);
+        const auto pixels = static_cast<std::int64_t>(header.width()) * header.height();
+        if (pixels > kMaxImagePixels)
+            throw std::runtime_error(context + ": " + std::to_string(header.width()) + " x " +
+                                     std::to_string(header.height()) + " pixels is above the limit of " +
+                                     std::to_string(kMaxImagePixels) + " pixels");
+        const int shrink = format == Format::png ? 1
+                                                 : reduced_scale(header.width(), header.height(), min_width, min_height);
+        const vips::VImage decoded = shrink == 1 ? header : load(file, format, shrink);
+        return to_srgb8(decoded, alpha).copy_memory();
+    });
+}
+
+}  // namespace quillmere

@@ -1,0 +1,34 @@
+#include "engine/pixels/imaging.h"
+
+#include <vips/vips8>
+
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+namespace quillmere {
+
+void init_imaging(const char* program_path)
+{
+    static std::once_flag once;
+    static std::string failure;
+    std::call_once(once, [program_path] {
+        if (VIPS_INIT(program_path ? program_path : "quillmere")) {
+            failure = vips_error_buffer();
+            vips_error_clear();
+            return;
+        }
+        vips_cache_set_max(0);
+        // Library warnings (a JPEG with stray bytes, say) would otherwise be
+        // printed on stderr; real failures still arrive as errors.
+        g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {},
+                          nullptr);
+        vips_operation_block_set("VipsForeignLoad", TRUE);
+        for (const char* allowed : {"VipsForeignLoadJpeg", "VipsForeignLoadPng", "VipsForeignLoadWebp"})
+            vips_operation_block_set(allowed, FALSE);
+    });
+    if (!failure.empty())
+        throw std::runtime_error("Cannot start the image library: " + failure);
+}
+
+}  // namespace quillmere

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quillmere {
+
+// Sources and canvases above this many pixels are refused before any pixel
+// is decoded or allocated, so a decompression bomb fails fast instead of
+// exhausting memory. The figure is the usual default of image servers.
+inline constexpr std::int64_t kMaxImagePixels = 268'402'689;
+
+// Starts the image library once per process: only the JPEG, PNG and WebP
+// loaders stay reachable, and the operation cache is off so no file stays
+// open and no decoded image outlives its grid. Safe to call more than once.
+// Throws std::runtime_error when the library cannot start.
+void init_imaging(const char* program_path);
+
+}  // namespace quillmere

@@ -1,0 +1,86 @@
+#include "engine/pixels/save.h"
+
+#include <cstring>
+#include <functional>
+#include <iomanip>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/files/paths.h"
+#include "engine/files/shuffle.h"
+#include "engine/pixels/vips_errors.h"
+
+namespace quillmere {
+
+namespace {
+
+// A hidden name beside the target that ends in ".part": even a file left by
+// a killed process can never be taken for an image by a later job.
+std::filesystem::path temporary_beside(const std::filesystem::path& target)
+{
+    std::ostringstream name;
+    name << '.' << path_text(target.filename()) << '.' << std::hex << std::setw(16) << std::setfill('0')
+         << thread_random_engine()() << ".part";
+    return target.parent_path() / path_from_text(name.str());
+}
+
+void write_atomically(const std::filesystem::path& target, const std::function<void(const std::string&)>& write)
+{
+    const std::string context = "Cannot save '" + path_text(target) + "'";
+    const std::filesystem::path temporary = temporary_beside(target);
+    try {
+        with_vips_context(context, [&] { write(path_text(temporary)); });
+        std::filesystem::rename(temporary, target);
+    } catch (const std::filesystem::filesystem_error& error) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw std::runtime_error(context + ": " + error.code().message());
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw;
+    }
+}
+
+}  // namespace
+
+void save_jpeg(const vips::VImage& image, const std::filesystem::path& target)
+{
+    write_atomically(target, [&](const std::string& file) {
+        // No chroma subsampling: at quality 95 the point is fidelity, and 4:2:0
+        // visibly softens the hard coloured edges of gaps and watermarks.
+        // Optimised Huffman tables make files smaller at no cost in quality.
+        image.jpegsave(file.c_str(), vips::VImage::option()
+                                         ->set("Q", 95)
+                                         ->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF)
+                                         ->set("optimize_coding", true)
+                                         ->set("strip", true));
+    });
+}
+
+void save_png(const vips::VImage& image, const std::filesystem::path& target)
+{
+    write_atomically(target, [&](const std::string& file) {
+        image.pngsave(file.c_str(), vips::VImage::option()->set("strip", true));
+    });
+}
+
+RgbImage to_rgb_image(const vips::VImage& image)
+{
+    RgbImage out{image.width(), image.height(), {}};
+    std::size_t size = 0;
+    void* bytes = image.write_to_memory(&size);
+    out.pixels.resize(size);
+    std::memcpy(out.pixels.data(), bytes, size);
+    g_free(bytes);
+    return out;
+}
+
+vips::VImage from_rgb_image(const RgbImage& image)
+{
+    return vips::VImage::new_from_memory(const_cast<std::uint8_t*>(image.pixels.data()), image.pixels.size(),
+                                         image.width, image.height, 3, VIPS_FORMAT_UCHAR)
+        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+}
+
+}  // namespace quillmere

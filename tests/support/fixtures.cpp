@@ -1,0 +1,141 @@
+#include "tests/support/fixtures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace quillmere::testing {
+
+TempDir::TempDir()
+{
+    std::random_device device;
+    path_ = std::filesystem::temp_directory_path() / ("quillmere-test-" + std::to_string(device()) + std::to_string(device()));
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    // Restore permissions a test may have taken away, so removal works.
+    for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ignored);
+    }
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void write_image(const std::filesystem::path& path, const vips::VImage& image)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::string extension = path.extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string file = path.string();
+    if (extension == ".png")
+        image.pngsave(file.c_str());
+    else if (extension == ".webp")
+        image.webpsave(file.c_str(), vips::VImage::option()->set("lossless", true));
+    else
+        image.jpegsave(file.c_str(), vips::VImage::option()->set("Q", 100));
+}
+
+void write_solid_image(const std::filesystem::path& path, int width, int height, Rgb color)
+{
+    write_image(path, vips::VImage::black(width, height, vips::VImage::option()->set("bands", 3))
+                          .new_from_image({double(color[0]), double(color[1]), double(color[2])})
+                          .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
+}
+
+void write_rgba_png(const std::filesystem::path& path, int width, int height, Rgb color, int alpha)
+{
+    write_image(path, vips::VImage::black(width, height, vips::VImage::option()->set("bands", 4))
+                          .new_from_image({double(color[0]), double(color[1]), double(color[2]), double(alpha)})
+                          .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
+}
+
+vips::VImage photo_like(int width, int height, int seed)
+{
+    // Noise blurred at several scales gives the falling spectrum of real
+    // photos; a threshold of the coarsest layer adds hard edges.
+    const auto layer = [&](double sigma, double weight, int offset) {
+        return vips::VImage::gaussnoise(width, height, vips::VImage::option()->set("sigma", 1.0)->set("seed", seed + offset))
+                   .gaussblur(sigma) * weight;
+    };
+    vips::VImage coarse = layer(width / 16.0, 1.0, 0);
+    coarse = coarse / std::max(1e-6, coarse.deviate());
+    vips::VImage fine = layer(1.5, 1.0, 7);
+    fine = fine / std::max(1e-6, fine.deviate());
+    vips::VImage edges = (coarse > 0).ifthenelse(40, -40);
+    std::vector<vips::VImage> bands;
+    for (int band = 0; band < 3; ++band) {
+        vips::VImage tint = layer(width / 8.0, 1.0, 20 + band);
+        tint = tint / std::max(1e-6, tint.deviate());
+        bands.push_back(128 + coarse * 30 + tint * 20 + fine * 8 + edges);
+    }
+    return vips::VImage::bandjoin(bands)
+        .cast(VIPS_FORMAT_UCHAR)
+        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+        .copy_memory();
+}
+
+void write_images(const std::filesystem::path& folder, int count, int size)
+{
+    for (int i = 0; i < count; ++i)
+        write_solid_image(folder / (std::to_string(i) + ".jpg"), size, size,
+                          {static_cast<std::uint8_t>(i * 37 % 256), 90, 160});
+}
+
+void write_bytes(const std::filesystem::path& path, std::string_view bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_bytes(const std::filesystem::path& path)
+{
+    std::ostringstream content;
+    content << std::ifstream(path, std::ios::binary).rdbuf();
+    return content.str();
+}
+
+std::vector<double> pixel_at(const vips::VImage& image, int x, int y)
+{
+    return const_cast<vips::VImage&>(image).getpoint(x, y);
+}
+
+std::vector<double> pixel_at(const std::filesystem::path& path, int x, int y)
+{
+    return pixel_at(vips::VImage::new_from_file(path.string().c_str()), x, y);
+}
+
+double psnr(const vips::VImage& a, const vips::VImage& b)
+{
+    const vips::VImage difference = a.cast(VIPS_FORMAT_FLOAT) - b.cast(VIPS_FORMAT_FLOAT);
+    const double mse = (difference * difference).avg();
+    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+std::vector<JobMessage> drain(JobQueue& queue)
+{
+    std::vector<JobMessage> messages;
+    while (auto message = queue.try_take())
+        messages.push_back(std::move(*message));
+    return messages;
+}
+
+std::vector<std::string> files_below(const std::filesystem::path& root)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file())
+            files.push_back(std::filesystem::relative(entry.path(), root).generic_string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace quillmere::testing

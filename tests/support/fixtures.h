@@ -1,0 +1,63 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <vips/vips8>
+
+#include "engine/job/job_queue.h"
+#include "engine/pixels/color.h"
+
+namespace quillmere::testing {
+
+// A fresh folder below the system's temporary folder, removed with everything
+// in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::filesystem::path& relative) const { return path_ / relative; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Writes an image of one color; the format follows the file's extension
+// (.jpg/.jpeg at quality 100, .png, .webp lossless). Parent folders are made.
+void write_solid_image(const std::filesystem::path& path, int width, int height, Rgb color);
+
+// Writes an RGBA PNG of one color and alpha.
+void write_rgba_png(const std::filesystem::path& path, int width, int height, Rgb color, int alpha);
+
+// Writes `image` in the format of the file's extension. Parent folders are made.
+void write_image(const std::filesystem::path& path, const vips::VImage& image);
+
+// A deterministic photo-like image: smooth regions, edges and fine texture.
+vips::VImage photo_like(int width, int height, int seed);
+
+// Writes `count` small solid JPEGs named 0.jpg, 1.jpg, ... in `folder`.
+void write_images(const std::filesystem::path& folder, int count, int size = 8);
+
+void write_bytes(const std::filesystem::path& path, std::string_view bytes);
+std::string read_bytes(const std::filesystem::path& path);
+
+// The pixel at (x, y) of an image file or image, one value per band.
+std::vector<double> pixel_at(const std::filesystem::path& path, int x, int y);
+std::vector<double> pixel_at(const vips::VImage& image, int x, int y);
+
+// Peak signal-to-noise ratio of two images of the same size, in dB.
+double psnr(const vips::VImage& a, const vips::VImage& b);
+
+// Every message waiting on the queue, in order.
+std::vector<JobMessage> drain(JobQueue& queue);
+
+// Every file below `root`, as paths relative to it, sorted.
+std::vector<std::string> files_below(const std::filesystem::path& root);
+
+}  // namespace quillmere::testing
