@@ -1,0 +1,795 @@
+// End-to-end tests of quillmere-batch: the program is started as a child
+// process with exact arguments, and its exit status, both output streams and
+// the files it leaves on disk are checked.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/fixtures.h"
+
+namespace fs = std::filesystem;
+using quillmere::Rgb;
+using namespace quillmere::testing;
+using ::testing::AllOf;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+namespace {
+
+// Far beyond anything a case needs; only there so that a hung child fails the
+// test instead of stalling the whole suite.
+constexpr auto kHangGuard = std::chrono::seconds(120);
+
+struct Outcome {
+    int status = -1;  // exit status, or 128 + signal when killed by one
+    std::string out;
+    std::string err;
+};
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// One run of the program. stdout and stderr are separate pipes, so stderr is
+// never a terminal; stdin is /dev/null.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& arguments, const fs::path& cwd = {})
+    {
+        std::vector<std::string> texts{QUILLMERE_BATCH_PATH};
+        texts.insert(texts.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& text : texts)
+            argv.push_back(text.data());
+        argv.push_back(nullptr);
+        const std::string directory = cwd.string();
+
+        int out_pipe[2];
+        int err_pipe[2];
+        if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
+        const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Only async-signal-safe calls between fork and exec.
+            dup2(null_fd, 0);
+            dup2(out_pipe[1], 1);
+            dup2(err_pipe[1], 2);
+            if (!directory.empty() && chdir(directory.c_str()) != 0)
+                _exit(126);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(null_fd);
+        close(out_pipe[1]);
+        close(err_pipe[1]);
+        out_fd_ = out_pipe[0];
+        err_fd_ = err_pipe[0];
+        if (pid_ < 0)
+            throw std::runtime_error("fork failed");
+    }
+
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    ~Child()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        close_fd(out_fd_);
+        close_fd(err_fd_);
+    }
+
+    // Reads stdout until it holds `needle`; false when the program's stdout
+    // ends first.
+    bool wait_for_output(const std::string& needle)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+        while (outcome_.out.find(needle) == std::string::npos) {
+            if (out_fd_ < 0 || std::chrono::steady_clock::now() > deadline)
+                return false;
+            pump();
+        }
+        return true;
+    }
+
+    void send(int signal_number) { kill(pid_, signal_number); }
+
+    // Reads both streams to their end and reaps the process.
+    Outcome finish()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+        while (out_fd_ >= 0 || err_fd_ >= 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "quillmere-batch did not end";
+                kill(pid_, SIGKILL);
+                break;
+            }
+            pump();
+        }
+        int wait_status = 0;
+        while (waitpid(pid_, &wait_status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        if (WIFEXITED(wait_status))
+            outcome_.status = WEXITSTATUS(wait_status);
+        else if (WIFSIGNALED(wait_status))
+            outcome_.status = 128 + WTERMSIG(wait_status);
+        return outcome_;
+    }
+
+private:
+    static void close_fd(int& fd)
+    {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+    }
+
+    void pump()
+    {
+        pollfd fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
+        if (poll(fds, 2, 200) <= 0)
+            return;
+        read_some(fds[0], out_fd_, outcome_.out);
+        read_some(fds[1], err_fd_, outcome_.err);
+    }
+
+    static void read_some(const pollfd& polled, int& fd, std::string& sink)
+    {
+        if (fd < 0 || (polled.revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+            return;
+        char buffer[4096];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        if (got > 0)
+            sink.append(buffer, static_cast<std::size_t>(got));
+        else if (got == 0 || errno != EINTR)
+            close_fd(fd);
+    }
+
+    pid_t pid_ = -1;
+    int out_fd_ = -1;
+    int err_fd_ = -1;
+    Outcome outcome_;
+};
+
+Outcome run_batch(const std::vector<std::string>& arguments, const fs::path& cwd = {})
+{
+    return Child(arguments, cwd).finish();
+}
+
+std::vector<std::string> plus(std::vector<std::string> base, const std::vector<std::string>& more)
+{
+    base.insert(base.end(), more.begin(), more.end());
+    return base;
+}
+
+// `count` PNG images of one color, named <stem>0.png, <stem>1.png, ...
+void write_pngs(const fs::path& folder, int count, Rgb color, const std::string& stem = "img")
+{
+    for (int i = 0; i < count; ++i)
+        write_solid_image(folder / (stem + std::to_string(i) + ".png"), 8, 8, color);
+}
+
+// Empty files with image names: enough for anything that only counts images.
+void write_named_images(const fs::path& folder, int count)
+{
+    fs::create_directories(folder);
+    for (int i = 0; i < count; ++i)
+        write_bytes(folder / ("p" + std::to_string(i) + ".jpg"), "");
+}
+
+struct Size {
+    int width;
+    int height;
+    bool operator==(const Size&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Size& size) { return os << size.width << "x" << size.height; }
+
+Size image_size(const fs::path& path)
+{
+    const vips::VImage image = vips::VImage::new_from_file(path.c_str());
+    return {image.width(), image.height()};
+}
+
+// Decodes every pixel, failing on any truncation or corruption.
+bool decodes_completely(const fs::path& path)
+{
+    try {
+        vips::VImage image = vips::VImage::new_from_file(
+            path.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail", true));
+        (void)image.avg();
+        return true;
+    } catch (const vips::VError&) {
+        return false;
+    }
+}
+
+bool near_color(const std::vector<double>& pixel, Rgb color, double tolerance)
+{
+    if (pixel.size() < 3)
+        return false;
+    for (std::size_t band = 0; band < 3; ++band) {
+        if (std::abs(pixel[band] - color[band]) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+std::vector<double> as_pixel(Rgb color) { return {double(color[0]), double(color[1]), double(color[2])}; }
+
+// The quantisation table with id 0 (luminance) of a baseline JPEG, in file order.
+std::vector<int> luminance_table(const std::string& jpeg)
+{
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[at]) == 0xFF) {
+        const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+        const std::size_t length = static_cast<unsigned char>(jpeg[at + 2]) * 256u + static_cast<unsigned char>(jpeg[at + 3]);
+        if (marker == 0xDA)
+            break;
+        if (marker == 0xDB) {
+            for (std::size_t t = at + 4; t + 65 <= at + 2 + length;) {
+                const auto info = static_cast<unsigned char>(jpeg[t]);
+                const std::size_t entry_size = (info >> 4) ? 2 : 1;
+                if ((info & 0x0F) == 0 && entry_size == 1) {
+                    std::vector<int> table;
+                    for (std::size_t i = 0; i < 64; ++i)
+                        table.push_back(static_cast<unsigned char>(jpeg[t + 1 + i]));
+                    return table;
+                }
+                t += 1 + 64 * entry_size;
+            }
+        }
+        at += 2 + length;
+    }
+    return {};
+}
+
+// The standard luminance table scaled for a quality setting the way the
+// common JPEG encoders do it, sorted (the file stores it in zig-zag order).
+std::vector<int> expected_luminance_values(int quality)
+{
+    static const int kStandard[64] = {
+        16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,  14, 13, 16, 24, 40,  57,
+        69, 56, 14, 17, 22,  29,  51,  87,  80, 62, 18, 22, 37,  56,  68,  109, 103, 77, 24, 35, 55, 64,
+        81, 104, 113, 92, 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99,
+    };
+    const int scale = quality < 50 ? 5000 / quality : 200 - quality * 2;
+    std::vector<int> values;
+    for (int q : kStandard)
+        values.push_back(std::clamp((q * scale + 50) / 100, 1, 255));
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+const std::string kNotEnoughImages = "No grids to create. Not enough images per folder.";
+const std::string kNoUniqueWatermarks = "No grids to create. Likely ran out of unique watermarks or none matched folders.";
+const std::string kNoWatermarkImages = "⚠ Watermarking is enabled, but no watermark images were found.";
+
+class BatchCommand : public ::testing::Test {
+protected:
+    TempDir dir;
+    const fs::path in = dir / "shoot";
+    const fs::path out = dir / "out";
+    const fs::path marks = dir / "marks";
+
+    std::string s(const fs::path& path) const { return path.string(); }
+};
+
+// ---------------------------------------------------------------------------
+// Refusals before any job starts
+
+TEST_F(BatchCommand, RefusesBadNumbersFoldersAndCommandLinesWithExitTwo)
+{
+    write_images(in, 2);
+    write_bytes(dir / "plain.txt", "not a folder");
+    const std::string missing = s(dir / "missing");
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string stderr_start;        // the whole of stderr when `exact`
+        bool exact = false;
+        std::string mentions = {};       // a text stderr must hold
+        std::string not_mentions = {};   // a text it must not hold
+    };
+    const std::string no_input = "Error: Please select a valid input folder.\n";
+    const std::string no_output = "Error: Please select an output folder.\n";
+    const std::string invalid = "Invalid Options: ";
+    const std::string usage = "";  // any non-empty complaint
+
+    const std::vector<Case> cases = {
+        {"requested not a number", {"--input", s(in), "--output", s(out), "--requested", "abc"}, invalid, false, "abc"},
+        {"requested empty", {"--input", s(in), "--output", s(out), "--requested", ""}, invalid},
+        {"per not a number", {"--input", s(in), "--output", s(out), "--per", "two"}, invalid, false, "two"},
+        {"upscale not a number", {"--input", s(in), "--output", s(out), "--upscale", "fast"}, invalid, false, "fast"},
+        {"gap not a number", {"--input", s(in), "--output", s(out), "--gap", "wide"}, invalid, false, "wide"},
+        {"startnum empty", {"--input", s(in), "--output", s(out), "--startnum", ""}, invalid},
+        {"requested is read before per",
+         {"--input", s(in), "--output", s(out), "--per", "p-bad", "--requested", "r-bad"}, invalid, false, "r-bad", "p-bad"},
+        {"upscale is read before gap",
+         {"--input", s(in), "--output", s(out), "--gap", "g-bad", "--upscale", "u-bad"}, invalid, false, "u-bad", "g-bad"},
+        {"gap is read before startnum",
+         {"--input", s(in), "--output", s(out), "--startnum", "s-bad", "--gap", "g-bad"}, invalid, false, "g-bad", "s-bad"},
+        {"bad number before missing folders", {"--input", missing, "--gap", "abc"}, invalid, false, "abc"},
+        {"bad number before missing folders in preview", {"--input", missing, "--per", "x", "--preview", s(dir / "p.png")}, invalid},
+        {"no input at all", {"--output", s(out)}, no_input, true},
+        {"input does not exist", {"--input", missing, "--output", s(out)}, no_input, true},
+        {"input names a file", {"--input", s(dir / "plain.txt"), "--output", s(out)}, no_input, true},
+        {"input only white space", {"--input", "  \t ", "--output", s(out)}, no_input, true},
+        {"missing input before missing output", {"--input", missing, "--output", "   "}, no_input, true},
+        {"preview with missing input", {"--input", missing, "--preview", s(dir / "p.png")}, no_input, true},
+        {"output value taken verbatim", {"--output", "--input"}, no_input, true},
+        {"no output", {"--input", s(in)}, no_output, true},
+        {"output only white space", {"--input", s(in), "--output", "   "}, no_output, true},
+        {"output empty", {"--input=" + s(in), "--output="}, no_output, true},
+        {"unknown option", {"--input", s(in), "--output", s(out), "--colour", "red"}, usage},
+        {"missing value at the end", {"--input", s(in), "--output"}, usage},
+        {"stray argument", {"--input", s(in), "--output", s(out), "extra"}, usage},
+        {"single dash option", {"-input", s(in), "--output", s(out)}, usage},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = run_batch(c.arguments);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        if (c.exact) {
+            EXPECT_EQ(outcome.err, c.stderr_start);
+        } else {
+            EXPECT_THAT(outcome.err, StartsWith(c.stderr_start));
+            EXPECT_THAT(outcome.err, Not(IsEmpty()));
+        }
+        if (c.stderr_start == invalid) {
+            EXPECT_EQ(lines_of(outcome.err).size(), 1u) << outcome.err;
+        }
+        if (!c.mentions.empty()) {
+            EXPECT_THAT(outcome.err, HasSubstr(c.mentions));
+        }
+        if (!c.not_mentions.empty()) {
+            EXPECT_THAT(outcome.err, Not(HasSubstr(c.not_mentions)));
+        }
+    }
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(dir / "p.png"));
+}
+
+TEST_F(BatchCommand, HelpPrintsUsageOnStdout)
+{
+    const Outcome outcome = run_batch({"--help"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    for (const char* option : {"--input", "--output", "--watermark", "--requested", "--per", "--size", "--upscale",
+                               "--gap", "--bg", "--prefix", "--startnum", "--preview", "--estimate"})
+        EXPECT_THAT(outcome.out, HasSubstr(option));
+}
+
+// ---------------------------------------------------------------------------
+// Runs
+
+TEST_F(BatchCommand, RunSavesGridsNumberedAcrossFoldersAndLogsEachFile)
+{
+    const Rgb red{220, 20, 30};
+    const Rgb blue{20, 40, 230};
+    write_pngs(in, 4, red);                       // 2 grids
+    write_pngs(in / "Summer Trip", 6, blue);      // 3 grids
+    write_pngs(in / "Summer Trip" / "odd", 1, blue);  // too few: no grid, no output folder
+    write_bytes(in / "notes.txt", "not an image");
+
+    const Outcome outcome = run_batch({"--input", s(in), "--output", s(out), "--size", "60x120", "--startnum", "7",
+                                       "--prefix", "Summer Sale"});
+
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    const std::string top = s(out) + "/shoot/./";
+    const std::string trip = s(out) + "/shoot/Summer Trip/";
+    EXPECT_THAT(lines_of(outcome.out),
+                ElementsAre("✔ Saved: " + top + "7-summer-sale.jpg", "✔ Saved: " + top + "8-summer-sale.jpg",
+                            "✔ 2 grid(s) saved for: " + s(in), "✔ Saved: " + trip + "9-summer-sale.jpg",
+                            "✔ Saved: " + trip + "10-summer-sale.jpg", "✔ Saved: " + trip + "11-summer-sale.jpg",
+                            "✔ 3 grid(s) saved for: " + s(in / "Summer Trip"), "Done. Created 5 grid image(s)."));
+    EXPECT_TRUE(outcome.out.ends_with("\n"));
+
+    // Only the final JPEGs: no temporary files, nothing for the folder without a grid.
+    EXPECT_THAT(files_below(out), ElementsAre("shoot/7-summer-sale.jpg", "shoot/8-summer-sale.jpg",
+                                              "shoot/Summer Trip/10-summer-sale.jpg",
+                                              "shoot/Summer Trip/11-summer-sale.jpg",
+                                              "shoot/Summer Trip/9-summer-sale.jpg"));
+    EXPECT_FALSE(fs::exists(out / "shoot" / "Summer Trip" / "odd"));
+
+    // Each folder's grids are made from that folder's images.
+    for (const auto& [name, color] : std::vector<std::pair<std::string, Rgb>>{
+             {"shoot/7-summer-sale.jpg", red}, {"shoot/8-summer-sale.jpg", red},
+             {"shoot/Summer Trip/9-summer-sale.jpg", blue}, {"shoot/Summer Trip/11-summer-sale.jpg", blue}}) {
+        SCOPED_TRACE(name);
+        const fs::path file = out / name;
+        EXPECT_EQ(image_size(file), (Size{60, 120}));
+        EXPECT_TRUE(near_color(pixel_at(file, 30, 30), color, 8));
+        EXPECT_TRUE(near_color(pixel_at(file, 30, 90), color, 8));
+    }
+    // Saved at quality 95.
+    EXPECT_EQ(expected_luminance_values(95), [&] {
+        std::vector<int> table = luminance_table(read_bytes(out / "shoot/7-summer-sale.jpg"));
+        std::sort(table.begin(), table.end());
+        return table;
+    }());
+}
+
+TEST_F(BatchCommand, OptionValuesAreTakenVerbatimAndShapeNamesAndSizes)
+{
+    write_pngs(in, 2, {100, 150, 200});
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> files;
+        Size size = {60, 120};
+    };
+    const std::vector<Case> cases = {
+        {"prefix made of dashes", {"--prefix", "--Hello--World--"}, {"shoot/1-hello-world.jpg"}},
+        {"name=value form", {"--prefix=Summer Sale", "--startnum=42"}, {"shoot/42-summer-sale.jpg"}},
+        {"name=value keeps later equals signs", {"--prefix=a=b"}, {"shoot/1-ab.jpg"}},
+        {"prefix with spaces and underscores", {"--prefix", "  Cats_and  Dogs  "}, {"shoot/1-cats-and-dogs.jpg"}},
+        {"empty prefix", {"--prefix", ""}, {"shoot/1.jpg"}},
+        {"prefix without ASCII letters", {"--prefix", "!!!"}, {"shoot/1.jpg"}},
+        {"start number 0", {"--startnum", "0"}, {"shoot/1.jpg"}},
+        {"negative start number", {"--startnum", "-5"}, {"shoot/1.jpg"}},
+        {"negative gap", {"--gap", "-10"}, {"shoot/1.jpg"}},
+        {"blank background", {"--bg", "  "}, {"shoot/1.jpg"}},
+        {"named background", {"--bg", " white "}, {"shoot/1.jpg"}},
+        {"upscale 2", {"--upscale", "2"}, {"shoot/1.jpg"}, {120, 240}},
+        {"upscale 1.5", {"--upscale", "1.5"}, {"shoot/1.jpg"}, {90, 180}},
+        {"upper-case X in size", {"--size", "30X40"}, {"shoot/1.jpg"}, {30, 40}},
+        {"size with spaces", {"--size", " 30 x 40 "}, {"shoot/1.jpg"}, {30, 40}},
+        {"size that does not parse", {"--size", "800x"}, {"shoot/1.jpg"}, {600, 1200}},
+        {"input ending in a separator", {"--input", s(in) + "/"}, {"1.jpg"}},
+        {"input with white space around it", {"--input", "  " + s(in) + "\t"}, {"shoot/1.jpg"}},
+        {"blank watermark folder means no watermarks", {"--watermark", "   "}, {"shoot/1.jpg"}},
+    };
+
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path case_out = dir / ("out" + std::to_string(index++));
+        const Outcome outcome =
+            run_batch(plus({"--input", s(in), "--output", s(case_out), "--size", "60x120"}, c.arguments));
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        // The folder line names the input folder exactly as it was given.
+        const auto input_option = std::find(c.arguments.begin(), c.arguments.end(), "--input");
+        std::string input_text = input_option == c.arguments.end() ? s(in) : *(input_option + 1);
+        input_text.erase(0, input_text.find_first_not_of(" \t"));
+        input_text.erase(input_text.find_last_not_of(" \t") + 1);
+        EXPECT_THAT(lines_of(outcome.out), ElementsAre(AllOf(StartsWith("✔ Saved: " + s(case_out) + "/"), Not(HasSubstr("WM:"))),
+                                                       "✔ 1 grid(s) saved for: " + input_text,
+                                                       "Done. Created 1 grid image(s)."));
+        ASSERT_THAT(files_below(case_out), ElementsAreArray(c.files));
+        EXPECT_EQ(image_size(case_out / c.files[0]), c.size);
+    }
+}
+
+TEST_F(BatchCommand, RunWithWatermarksGivesEveryGridItsOwnWatermark)
+{
+    write_pngs(in, 6, {128, 128, 128});         // 3 grids by images, 2 by top-level watermarks
+    write_pngs(in / "cats", 4, {128, 128, 128});  // 2 grids by images, 1 by the "Cats" watermarks
+    const std::map<std::string, Rgb> colors = {
+        {s(marks / "red.png"), {255, 0, 0}},
+        {s(marks / "green.jpg"), {0, 255, 0}},
+        {s(marks / "Cats" / "blue.png"), {0, 0, 255}},
+    };
+    for (const auto& [path, color] : colors)
+        write_solid_image(path, 16, 16, color);
+
+    const Outcome outcome =
+        run_batch({"--input", s(in), "--output", s(out), "--watermark", s(marks), "--size", "60x120"});
+
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    const std::vector<std::string> lines = lines_of(outcome.out);
+    ASSERT_EQ(lines.size(), 6u) << outcome.out;
+    EXPECT_EQ(lines[2], "✔ 2 grid(s) saved for: " + s(in));
+    EXPECT_EQ(lines[4], "✔ 1 grid(s) saved for: " + s(in / "cats"));
+    EXPECT_EQ(lines[5], "Done. Created 3 grid image(s).");
+
+    const std::vector<std::pair<int, std::string>> saved = {{0, s(out) + "/shoot/./1.jpg"},
+                                                            {1, s(out) + "/shoot/./2.jpg"},
+                                                            {3, s(out) + "/shoot/cats/3.jpg"}};
+    std::set<std::string> used;
+    for (const auto& [line, file] : saved) {
+        SCOPED_TRACE(lines[static_cast<std::size_t>(line)]);
+        const std::string head = "✔ Saved: " + file + "  |  WM: ";
+        ASSERT_THAT(lines[static_cast<std::size_t>(line)], StartsWith(head));
+        const std::string mark = lines[static_cast<std::size_t>(line)].substr(head.size());
+        ASSERT_TRUE(colors.contains(mark)) << mark;
+        EXPECT_TRUE(used.insert(mark).second) << "watermark used twice: " << mark;
+        // An opaque watermark covers the whole grid.
+        EXPECT_TRUE(near_color(pixel_at(file, 30, 30), colors.at(mark), 8));
+        EXPECT_TRUE(near_color(pixel_at(file, 5, 115), colors.at(mark), 8));
+    }
+    // The "cats" folder draws only on its own subfolder's watermark.
+    EXPECT_THAT(lines[3], HasSubstr("  |  WM: " + s(marks / "Cats" / "blue.png")));
+    EXPECT_THAT(files_below(out), ElementsAre("shoot/1.jpg", "shoot/2.jpg", "shoot/cats/3.jpg"));
+}
+
+TEST_F(BatchCommand, RunWithNothingToDoLogsWhyAndCreatesNothing)
+{
+    write_pngs(in, 3, {10, 10, 10});
+    write_pngs(dir / "only-dogs" / "dogs", 2, {0, 0, 0});  // a subfolder pool that "shoot" does not match
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"too few images for the layout", {"--per", "4"}, {kNotEnoughImages}},
+        {"nothing requested", {"--requested", "0"}, {kNotEnoughImages}},
+        {"negative request", {"--requested", "-3"}, {kNotEnoughImages}},
+        {"watermark folder that does not exist", {"--watermark", s(dir / "no-marks")}, {kNoWatermarkImages, kNoUniqueWatermarks}},
+        {"watermark folder without a matching pool", {"--watermark", s(dir / "only-dogs")}, {kNoUniqueWatermarks}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = run_batch(plus({"--input", s(in), "--output", s(out), "--size", "60x120"}, c.arguments));
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_THAT(lines_of(outcome.out), ElementsAreArray(c.lines));
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Job failures
+
+TEST_F(BatchCommand, JobFailuresPrintTheErrorAndExitOne)
+{
+    write_pngs(in, 2, {50, 60, 70});
+    const fs::path broken = dir / "broken";
+    write_pngs(broken, 1, {50, 60, 70});
+    write_bytes(broken / "bad.jpg", "this is text, not a JPEG");
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string stderr_start;
+        std::string mentions = {};
+    };
+    const std::string base_in = s(in);
+    const std::vector<Case> cases = {
+        {"colour the image library rejects", {"--bg", "notacolor"}, "Error: ", "notacolor"},
+        {"images per grid without a layout", {"--per", "3"}, "Error: Images per grid must be 2, 4, 6, or 8.\n"},
+        {"upscale factor of zero", {"--upscale", "0"}, "Error: "},
+        {"gap that leaves no room for a cell", {"--gap", "200"}, "Error: "},
+        {"image file that holds text", {"--input", s(broken)}, "Error: ", "bad.jpg"},
+        {"preview with a rejected colour", {"--bg", "notacolor", "--preview", s(dir / "p.png")}, "Error: ", "notacolor"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path case_out = dir / ("out" + std::to_string(index++));
+        const Outcome outcome =
+            run_batch(plus({"--input", base_in, "--output", s(case_out), "--size", "60x120"}, c.arguments));
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_THAT(outcome.err, StartsWith(c.stderr_start));
+        EXPECT_EQ(lines_of(outcome.err).size(), 1u) << outcome.err;
+        if (!c.mentions.empty()) {
+            EXPECT_THAT(outcome.err, HasSubstr(c.mentions));
+        }
+        if (fs::exists(case_out)) {
+            EXPECT_THAT(files_below(case_out), IsEmpty());
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir / "p.png"));
+    EXPECT_FALSE(fs::exists(dir / "out1")) << "a bad layout fails before anything is created";
+}
+
+TEST_F(BatchCommand, FailureAfterSavedGridsKeepsTheFinishedFiles)
+{
+    write_pngs(in, 2, {50, 60, 70});
+    write_pngs(in / "later", 1, {50, 60, 70});
+    write_bytes(in / "later" / "bad.jpg", "this is text, not a JPEG");
+
+    const Outcome outcome = run_batch({"--input", s(in), "--output", s(out), "--size", "60x120"});
+
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(lines_of(outcome.out),
+                ElementsAre("✔ Saved: " + s(out) + "/shoot/./1.jpg", "✔ 1 grid(s) saved for: " + s(in)));
+    EXPECT_THAT(outcome.err, StartsWith("Error: "));
+    EXPECT_THAT(outcome.err, HasSubstr("bad.jpg"));
+    EXPECT_THAT(files_below(out), ElementsAre("shoot/1.jpg"));
+    EXPECT_TRUE(decodes_completely(out / "shoot" / "1.jpg"));
+}
+
+// ---------------------------------------------------------------------------
+// Preview
+
+TEST_F(BatchCommand, PreviewWritesTheFirstGridLosslesslyAndSavesNoJpeg)
+{
+    const Rgb green{10, 200, 30};
+    write_pngs(in, 2, green);
+    const fs::path cwd = dir / "cwd";
+    fs::create_directories(cwd);
+
+    // No output folder: a preview does not need one. The PNG path is relative
+    // to the working directory.
+    const Outcome outcome = run_batch(
+        {"--input", s(in), "--preview", "p.png", "--size", "60x120", "--gap", "10", "--bg", "#ffffff"}, cwd);
+
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_THAT(files_below(cwd), ElementsAre("p.png"));
+    EXPECT_THAT(files_below(in), ElementsAre("img0.png", "img1.png"));
+    const fs::path png = cwd / "p.png";
+    EXPECT_EQ(read_bytes(png).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(image_size(png), (Size{60, 120}));
+    // Cells of 60 x 55 with a white 10-pixel gap: the edges are exact, as no
+    // lossy encoding touched them.
+    EXPECT_EQ(pixel_at(png, 30, 54), as_pixel(green));
+    EXPECT_EQ(pixel_at(png, 30, 55), as_pixel({255, 255, 255}));
+    EXPECT_EQ(pixel_at(png, 30, 64), as_pixel({255, 255, 255}));
+    EXPECT_EQ(pixel_at(png, 30, 65), as_pixel(green));
+    EXPECT_EQ(pixel_at(png, 59, 119), as_pixel(green));
+
+    const Outcome upscaled =
+        run_batch({"--input", s(in), "--preview", "big.png", "--size", "60x120", "--upscale", "2.5"}, cwd);
+    ASSERT_EQ(upscaled.status, 0) << upscaled.err;
+    EXPECT_EQ(image_size(cwd / "big.png"), (Size{150, 300}));
+}
+
+TEST_F(BatchCommand, PreviewWithWatermarkIsCoveredByItAndWritesNothingToTheOutput)
+{
+    write_pngs(in, 4, {10, 10, 10});
+    write_solid_image(marks / "only.png", 16, 16, {0, 255, 0});
+
+    const Outcome outcome = run_batch({"--input", s(in), "--output", s(out), "--watermark", s(marks), "--preview",
+                                       s(dir / "p.png"), "--size", "60x120"});
+
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(pixel_at(dir / "p.png", 30, 30), as_pixel({0, 255, 0}));
+    EXPECT_EQ(pixel_at(dir / "p.png", 30, 100), as_pixel({0, 255, 0}));
+    if (fs::exists(out)) {
+        EXPECT_THAT(files_below(out), IsEmpty());
+    }
+}
+
+TEST_F(BatchCommand, PreviewWithNothingToPlanPrintsWhyAndWritesNoFile)
+{
+    write_pngs(in, 1, {10, 10, 10});
+
+    const Outcome outcome = run_batch({"--input", s(in), "--preview", s(dir / "p.png"), "--size", "60x120"});
+
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_THAT(lines_of(outcome.out), ElementsAre(kNotEnoughImages));
+    EXPECT_FALSE(fs::exists(dir / "p.png"));
+}
+
+// ---------------------------------------------------------------------------
+// Capacity estimate
+
+TEST_F(BatchCommand, EstimatePrintsHowManyGridsTheFoldersAllow)
+{
+    // Only names count for the estimate, so empty files serve as images.
+    write_named_images(in, 5);
+    write_named_images(in / "cats", 9);
+    write_named_images(in / "dogs", 3);
+    write_named_images(in / "trip", 1);
+    write_named_images(in / "trip" / "cats", 6);
+    write_named_images(marks, 2);
+    write_named_images(marks / "Cats", 5);
+    fs::create_directories(dir / "no-images");
+    fs::create_directories(dir / "empty-marks" / "sub");
+    write_named_images(dir / "many", 2000);
+    write_bytes(dir / "plain.txt", "x");
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string count;
+    };
+    const std::vector<Case> cases = {
+        {"images only", {"--input", s(in)}, "10"},
+        {"with watermarks", {"--input", s(in), "--watermark", s(marks)}, "9"},
+        {"four per grid", {"--input", s(in), "--per", "4"}, "4"},
+        {"zero per grid counts as two", {"--input", s(in), "--per", "0"}, "10"},
+        {"per grid without a layout", {"--input", s(in), "--per", "3"}, "–"},
+        {"per grid not a number", {"--input", s(in), "--per", "abc"}, "–"},
+        {"watermark folder that does not exist", {"--input", s(in), "--watermark", s(dir / "nothing")}, "10"},
+        {"watermark folder without images", {"--input", s(in), "--watermark", s(dir / "empty-marks")}, "0"},
+        {"input without images", {"--input", s(dir / "no-images")}, "0"},
+        {"input that does not exist", {"--input", s(dir / "nothing")}, "–"},
+        {"input that is a file", {"--input", s(dir / "plain.txt")}, "–"},
+        {"no input", {}, "–"},
+        {"digit grouping", {"--input", s(dir / "many")}, "1,000"},
+        {"name=value form", {"--input=" + s(in), "--per=2"}, "10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = run_batch(plus(c.arguments, {"--estimate"}));
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.err, "");
+        EXPECT_EQ(outcome.out, "Max grids available: " + c.count + "\n");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Cancelling
+
+TEST_F(BatchCommand, InterruptCancelsBetweenGridsLeavingOnlyCompleteFiles)
+{
+    // 30 grids on a large canvas: far more work than can happen between the
+    // first saved file and the signal being acted on.
+    constexpr int kGrids = 30;
+    write_pngs(in, 2 * kGrids, {90, 120, 150});
+
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal_number == SIGINT ? "SIGINT" : "SIGTERM");
+        const fs::path case_out = dir / (signal_number == SIGINT ? "out-int" : "out-term");
+        Child child({"--input", s(in), "--output", s(case_out), "--size", "1000x2000"});
+        ASSERT_TRUE(child.wait_for_output("✔ Saved: "));
+        child.send(signal_number);
+        const Outcome outcome = child.finish();
+
+        EXPECT_EQ(outcome.status, 130) << outcome.err;
+        const std::vector<std::string> lines = lines_of(outcome.out);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "Cancelled by user.");
+        std::vector<std::string> saved;
+        for (const std::string& line : lines) {
+            if (line.starts_with("✔ Saved: "))
+                saved.push_back(fs::relative(line.substr(std::string("✔ Saved: ").size()), case_out).lexically_normal().generic_string());
+            EXPECT_THAT(line, Not(StartsWith("Done.")));
+        }
+        EXPECT_GE(saved.size(), 1u);
+        EXPECT_LT(saved.size(), static_cast<std::size_t>(kGrids));
+        std::sort(saved.begin(), saved.end());
+        // Exactly the files reported, each complete.
+        EXPECT_THAT(files_below(case_out), ElementsAreArray(saved));
+        for (const std::string& file : saved) {
+            EXPECT_TRUE(decodes_completely(case_out / file)) << file;
+            EXPECT_EQ(image_size(case_out / file), (Size{1000, 2000}));
+        }
+    }
+}
+
+}  // namespace

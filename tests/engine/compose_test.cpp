@@ -1,0 +1,157 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/pixels/color.h"
+#include "engine/worker/grid_worker.h"
+#include "tests/support/fixtures.h"
+
+using namespace quillmere;
+using namespace quillmere::testing;
+using ::testing::HasSubstr;
+
+namespace {
+
+// Within one level: the library's fixed-point reduce may round a flat color by one.
+void expect_color(const vips::VImage& image, int x, int y, Rgb color)
+{
+    const std::vector<double> pixel = pixel_at(image, x, y);
+    ASSERT_EQ(pixel.size(), 3u);
+    for (int band = 0; band < 3; ++band)
+        EXPECT_NEAR(pixel[band], color[band], 1) << "at " << x << "," << y << " band " << band;
+}
+
+const Rgb kWhite = {255, 255, 255};
+
+TEST(ComposeGrid, PlacesSixCellsWithGapsAndTheLeftoverStrip)
+{
+    // 1080x1920, 3 x 2 cells, gap 40: cells 333 x 940, origins every 373 across
+    // and 980 down, white gaps and a one-pixel white strip at x = 1079.
+    TempDir dir;
+    const Rgb colors[] = {{200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {200, 200, 30}, {30, 200, 200}, {200, 30, 200}};
+    PathList group;
+    for (int i = 0; i < 6; ++i) {
+        group.push_back(dir / (std::to_string(i) + ".png"));
+        write_solid_image(group.back(), 40 + i * 13, 30 + i * 7, colors[i]);  // every source a different shape
+    }
+    const vips::VImage grid = GridWorker::compose_grid(group, 3, 2, 1080, 1920, 40, "white").copy_memory();
+    ASSERT_EQ(grid.width(), 1080);
+    ASSERT_EQ(grid.height(), 1920);
+    ASSERT_EQ(grid.bands(), 3);
+
+    const int xs[] = {0, 373, 746};
+    const int ys[] = {0, 980};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const int x = xs[i % 3], y = ys[i / 3];
+        expect_color(grid, x, y, colors[i]);
+        expect_color(grid, x + 332, y + 939, colors[i]);
+        expect_color(grid, x + 166, y + 470, colors[i]);
+    }
+    for (int x : {333, 372, 706, 745, 1079})
+        expect_color(grid, x, 500, kWhite);
+    for (int y : {940, 979})
+        expect_color(grid, 100, y, kWhite);
+    expect_color(grid, 1079, 1919, kWhite);
+}
+
+TEST(ComposeGrid, NegativeGapOverlapsAndTheLaterCellCovers)
+{
+    TempDir dir;
+    write_solid_image(dir / "a.png", 10, 10, {250, 0, 0});
+    write_solid_image(dir / "b.png", 10, 10, {0, 0, 250});
+    // 600x1200, two stacked cells, gap -10: cells 600 x 605, the second at y = 595.
+    const vips::VImage grid = GridWorker::compose_grid({dir / "a.png", dir / "b.png"}, 1, 2, 600, 1200, -10, "#000");
+    expect_color(grid, 300, 594, {250, 0, 0});
+    expect_color(grid, 300, 595, {0, 0, 250});
+    expect_color(grid, 300, 604, {0, 0, 250});
+    expect_color(grid, 599, 1199, {0, 0, 250});
+}
+
+TEST(ComposeGrid, TransparencyNeverShowsTheBackground)
+{
+    TempDir dir;
+    write_rgba_png(dir / "clear.png", 12, 12, {10, 200, 30}, 0);
+    const vips::VImage grid = GridWorker::compose_grid({dir / "clear.png"}, 1, 2, 40, 80, 0, "white");
+    expect_color(grid, 20, 20, {10, 200, 30});
+    expect_color(grid, 20, 60, kWhite);  // a missing cell keeps the background
+}
+
+TEST(ComposeGrid, OrientationTagIsNotApplied)
+{
+    // Left half red, right half blue, tagged "rotate 90°": the cell keeps it as stored.
+    TempDir dir;
+    vips::VImage red = vips::VImage::black(20, 10, vips::VImage::option()->set("bands", 3)).new_from_image({255, 0, 0});
+    vips::VImage blue = red.new_from_image({0, 0, 255});
+    vips::VImage photo = red.join(blue, VIPS_DIRECTION_HORIZONTAL).copy(
+        vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    photo.set("orientation", 6);
+    write_image(dir / "turned.jpg", photo);
+    ASSERT_EQ(vips::VImage::new_from_file((dir / "turned.jpg").c_str()).get_int("orientation"), 6);
+
+    const vips::VImage grid = GridWorker::compose_grid({dir / "turned.jpg"}, 1, 2, 40, 20, 0, "black");
+    EXPECT_GT(pixel_at(grid, 2, 5)[0], 200);
+    EXPECT_GT(pixel_at(grid, 37, 5)[2], 200);
+}
+
+TEST(ComposeGrid, BadColorFailsBeforeAnySourceIsOpened)
+{
+    EXPECT_THAT([] { GridWorker::compose_grid({"/no/such/file.jpg"}, 1, 2, 60, 120, 0, "notacolor"); },
+                ::testing::ThrowsMessage<std::invalid_argument>(HasSubstr("notacolor")));
+}
+
+TEST(ComposeGrid, CellsBelowOnePixelFail)
+{
+    TempDir dir;
+    write_images(dir.path(), 8);
+    PathList group;
+    for (int i = 0; i < 8; ++i)
+        group.push_back(dir / (std::to_string(i) + ".jpg"));
+    EXPECT_NO_THROW(GridWorker::compose_grid(group, 4, 2, 600, 1200, 198, "black"));
+    EXPECT_THROW(GridWorker::compose_grid(group, 4, 2, 600, 1200, 199, "black"), std::invalid_argument);
+}
+
+TEST(ComposeGrid, SourcesThatDoNotDecodeFailNamingTheFile)
+{
+    TempDir dir;
+    write_solid_image(dir / "good.jpg", 64, 64, {1, 2, 3});
+    write_solid_image(dir / "good.png", 64, 64, {1, 2, 3});
+    const std::string jpeg = read_bytes(dir / "good.jpg");
+    const std::string png = read_bytes(dir / "good.png");
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty.jpg", ""},
+        {"text.jpg", "just some notes\n"},
+        {"gif named.png", "GIF89a\x01\x00\x01\x00\x00\x00\x00;"},
+        {"pdf named.jpg", "%PDF-1.4\n1 0 obj\n<<>>\nendobj\n"},
+        {"svg named.png", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>"},
+        {"truncated.jpg", jpeg.substr(0, jpeg.size() / 2)},
+        {"truncated.png", png.substr(0, png.size() / 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir / c.name;
+        write_bytes(path, c.bytes);
+        EXPECT_THAT([&] { GridWorker::compose_grid({path}, 1, 2, 60, 120, 0, "black"); },
+                    ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("'" + path.string() + "': ")));
+    }
+    EXPECT_THAT([&] { GridWorker::compose_grid({dir / "missing.jpg"}, 1, 2, 60, 120, 0, "black"); },
+                ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("missing.jpg")));
+}
+
+TEST(ParseColor, ReadsTheFormsUsersType)
+{
+    const std::pair<const char*, Rgb> good[] = {
+        {"#000000", {0, 0, 0}},   {"#ffffff", {255, 255, 255}}, {"white", {255, 255, 255}},
+        {" White ", {255, 255, 255}}, {"#FFF", {255, 255, 255}}, {"#1a2B3c", {0x1a, 0x2b, 0x3c}},
+        {"#f80", {0xff, 0x88, 0x00}}, {"DarkSlateGray", {0x2f, 0x4f, 0x4f}}, {"rebeccapurple", {0x66, 0x33, 0x99}},
+    };
+    for (const auto& [text, rgb] : good)
+        EXPECT_EQ(parse_color(text), rgb) << text;
+    for (const char* bad : {"", "#", "#12", "#12345", "#1234567", "#ggg", "whit", "white!", "rgb(1,2,3)", "0xffffff"})
+        EXPECT_THROW(parse_color(bad), std::invalid_argument) << bad;
+}
+
+}  // namespace

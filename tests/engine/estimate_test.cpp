@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/estimate/capacity_estimate.h"
+#include "tests/support/fixtures.h"
+
+using namespace quillmere;
+using quillmere::testing::TempDir;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The estimate only counts names, so empty files with image names will do.
+void add_images(const fs::path& folder, int count, const std::string& stem = "img")
+{
+    fs::create_directories(folder);
+    for (int i = 0; i < count; ++i)
+        quillmere::testing::write_bytes(folder / (stem + std::to_string(i) + ".jpg"), "");
+}
+
+bool running_as_root()
+{
+    return geteuid() == 0;
+}
+constexpr const char* kNeedsUnprivilegedUser =
+    "running as root, which permission bits do not stop; needs an unprivileged user";
+
+class CapacityEstimate : public ::testing::Test {
+protected:
+    std::optional<std::int64_t> estimate(const fs::path& input, const fs::path& watermark = {},
+                                         const std::string& per = "2") const
+    {
+        return estimate_capacity(input.native(), watermark.native(), per);
+    }
+
+    TempDir temp_;
+};
+
+// The input tree of the worked example, at 2 images per grid:
+//   shoot 5 images (2 grids), shoot/cats 9 (4), shoot/dogs 3 (1),
+//   shoot/trip 1 (none), shoot/trip/cats 6 (3).
+class ShootCapacityEstimate : public CapacityEstimate {
+protected:
+    ShootCapacityEstimate()
+    {
+        add_images(shoot_, 5);
+        add_images(shoot_ / "cats", 9);
+        add_images(shoot_ / "dogs", 3);
+        add_images(shoot_ / "trip", 1);
+        add_images(shoot_ / "trip" / "cats", 6);
+        quillmere::testing::write_bytes(shoot_ / "notes.txt", "");
+        quillmere::testing::write_bytes(shoot_ / "dogs" / "clip.gif", "");
+    }
+
+    // 2 top-level watermarks and a subfolder Cats of 5.
+    fs::path make_marks() const
+    {
+        const fs::path marks = temp_ / "marks";
+        add_images(marks, 2, "logo");
+        add_images(marks / "Cats", 5, "cat");
+        return marks;
+    }
+
+    fs::path shoot_ = temp_ / "shoot";
+};
+
+TEST_F(ShootCapacityEstimate, WithoutWatermarksCountsEveryFolder)
+{
+    EXPECT_EQ(estimate(shoot_), 10);
+}
+
+TEST_F(ShootCapacityEstimate, WatermarksLimitEachFolderToItsPool)
+{
+    // The two cats folders add 4 and 3 from Cats; shoot takes both top-level
+    // watermarks and shoot/dogs gets none.
+    EXPECT_EQ(estimate(shoot_, make_marks()), 9);
+}
+
+TEST_F(ShootCapacityEstimate, ImagesPerGridText)
+{
+    const struct {
+        std::string per;
+        std::optional<std::int64_t> count;
+    } cases[] = {
+        {"2", 10},
+        {" 2 ", 10},
+        {"0", 10},  // counts as 2
+        {"4", 4},   // shoot 1, cats 2, trip/cats 1
+        {"6", 2},   // cats 1, trip/cats 1
+        {"8", 1},   // cats 1
+        {"3", std::nullopt},
+        {"1", std::nullopt},
+        {"10", std::nullopt},
+        {"-2", std::nullopt},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"2.0", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("per \"" + c.per + "\"");
+        EXPECT_EQ(estimate(shoot_, {}, c.per), c.count);
+    }
+}
+
+TEST_F(ShootCapacityEstimate, InputTextThatNamesNoFolderGivesNoEstimate)
+{
+    quillmere::testing::write_bytes(temp_ / "file.txt", "");
+    for (const std::string& input : {std::string(), std::string("   "), (temp_ / "missing").native(),
+                                    (temp_ / "file.txt").native(), (shoot_ / "img0.jpg").native()}) {
+        SCOPED_TRACE("\"" + input + "\"");
+        EXPECT_EQ(estimate_capacity(input, "", "2"), std::nullopt);
+        EXPECT_EQ(estimate_capacity(input, make_marks().native(), "2"), std::nullopt);
+    }
+}
+
+TEST_F(ShootCapacityEstimate, FolderTextsAreTrimmed)
+{
+    EXPECT_EQ(estimate_capacity("  " + shoot_.native() + "\t", "", "2"), 10);
+    EXPECT_EQ(estimate_capacity("\u3000" + shoot_.native(), " " + make_marks().native() + "\n", "2"), 9);
+}
+
+TEST_F(ShootCapacityEstimate, WatermarkTextThatNamesNoFolderCountsImagesOnly)
+{
+    quillmere::testing::write_bytes(temp_ / "file.png", "");
+    for (const std::string& watermark :
+         {std::string(), std::string("  "), (temp_ / "missing").native(), (temp_ / "file.png").native()}) {
+        SCOPED_TRACE("\"" + watermark + "\"");
+        EXPECT_EQ(estimate_capacity(shoot_.native(), watermark, "2"), 10);
+    }
+}
+
+TEST_F(ShootCapacityEstimate, WatermarkFolderWithoutImagesAllowsNothing)
+{
+    const fs::path bare = temp_ / "bare";
+    quillmere::testing::write_bytes(bare / "readme.txt", "");
+    quillmere::testing::write_bytes(bare / "Cats" / "readme.txt", "");
+    add_images(bare / "deep" / "cats", 4);  // second level: no pool
+    EXPECT_EQ(estimate(shoot_, bare), 0);
+}
+
+TEST_F(ShootCapacityEstimate, FolderLinksInTheInputTreeAreNotFollowed)
+{
+    add_images(temp_ / "elsewhere", 20);
+    fs::create_directory_symlink(temp_ / "elsewhere", shoot_ / "linked");
+    fs::create_directory_symlink(shoot_, shoot_ / "trip" / "loop");
+    EXPECT_EQ(estimate(shoot_), 10);
+}
+
+TEST_F(CapacityEstimate, ExistingInputWithoutImagesCountsZero)
+{
+    quillmere::testing::write_bytes(temp_ / "in" / "notes.txt", "");
+    add_images(temp_ / "in" / "single", 1);
+    EXPECT_EQ(estimate(temp_ / "in"), 0);
+    add_images(temp_ / "marks", 3);
+    EXPECT_EQ(estimate(temp_ / "in", temp_ / "marks"), 0);
+}
+
+TEST_F(CapacityEstimate, SmallSubfolderPoolLimitsItsFolderDespiteSpareTopLevel)
+{
+    add_images(temp_ / "in" / "cats", 10);  // 5 grids
+    add_images(temp_ / "marks", 10, "logo");
+    add_images(temp_ / "marks" / "CATS", 2, "cat");
+    EXPECT_EQ(estimate(temp_ / "in", temp_ / "marks"), 2);
+}
+
+TEST_F(CapacityEstimate, FoldersSharingAKeyEachCountInFullAgainstThePool)
+{
+    add_images(temp_ / "in" / "a" / "cats", 8);  // 4 grids
+    add_images(temp_ / "in" / "b" / "Cats", 8);  // 4 grids
+    add_images(temp_ / "in" / "c" / "CATS", 14);  // 7 grids, more than the pool
+    add_images(temp_ / "marks" / "cats", 5, "cat");
+    EXPECT_EQ(estimate(temp_ / "in", temp_ / "marks"), 4 + 4 + 5);
+}
+
+TEST_F(CapacityEstimate, UnmatchedFoldersShareTheTopLevelPool)
+{
+    add_images(temp_ / "in", 6);            // 3 grids
+    add_images(temp_ / "in" / "x", 6);      // 3 grids
+    add_images(temp_ / "in" / "y" / "z", 2);  // 1 grid
+    add_images(temp_ / "few", 4, "logo");
+    add_images(temp_ / "many", 50, "logo");
+    EXPECT_EQ(estimate(temp_ / "in", temp_ / "few"), 4);
+    EXPECT_EQ(estimate(temp_ / "in", temp_ / "many"), 7);
+}
+
+TEST_F(CapacityEstimate, InputFolderItselfIsKeyedByTheLastComponentOfItsText)
+{
+    add_images(temp_ / "cats", 6);  // 3 grids
+    add_images(temp_ / "marks", 5, "logo");
+    add_images(temp_ / "marks" / "Cats", 1, "cat");
+    EXPECT_EQ(estimate(temp_ / "cats", temp_ / "marks"), 1);
+    // A text that ends in a separator has the empty key, which no subfolder has.
+    EXPECT_EQ(estimate_capacity((temp_ / "cats").native() + "/", (temp_ / "marks").native(), "2"), 3);
+}
+
+TEST_F(CapacityEstimate, CountsInTheThousandsAreGrouped)
+{
+    add_images(temp_ / "in", 2000);
+    const auto count = estimate(temp_ / "in");
+    EXPECT_EQ(count, 1000);
+    EXPECT_EQ(estimate_label(count), "Max grids available: 1,000");
+}
+
+TEST(EstimateLabel, ShowsTheCountOrAnEnDash)
+{
+    EXPECT_EQ(estimate_label(std::nullopt), "Max grids available: \u2013");
+    EXPECT_EQ(estimate_label(0), "Max grids available: 0");
+    EXPECT_EQ(estimate_label(999), "Max grids available: 999");
+    EXPECT_EQ(estimate_label(1234567), "Max grids available: 1,234,567");
+}
+
+TEST_F(ShootCapacityEstimate, UnlistableInputFolderCountsZero)
+{
+    if (running_as_root())
+        GTEST_SKIP() << kNeedsUnprivilegedUser;
+    fs::permissions(shoot_, fs::perms::none);
+    EXPECT_EQ(estimate(shoot_), 0);
+}
+
+TEST_F(ShootCapacityEstimate, UnlistableSubfolderCountsNothingWithItsSubtree)
+{
+    if (running_as_root())
+        GTEST_SKIP() << kNeedsUnprivilegedUser;
+    fs::permissions(shoot_ / "trip", fs::perms::none);
+    EXPECT_EQ(estimate(shoot_), 7);
+}
+
+TEST_F(ShootCapacityEstimate, UnlistableWatermarkFolderEndsTheRun)
+{
+    if (running_as_root())
+        GTEST_SKIP() << kNeedsUnprivilegedUser;
+    const fs::path marks = make_marks();
+    fs::permissions(marks, fs::perms::none);
+    EXPECT_THROW(estimate(shoot_, marks), fs::filesystem_error);
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/grid/layout.h"
+#include "engine/worker/grid_worker.h"
+
+using namespace quillmere;
+
+namespace {
+
+struct GeometryCase {
+    const char* name;
+    int total_w, total_h, per, gap;
+    int cell_w, cell_h, strip_right, strip_bottom;
+};
+
+// The window's four canvas sizes at its smallest and largest gap, and the edges around them.
+const GeometryCase kCases[] = {
+    {"600x1200_2_gap0", 600, 1200, 2, 0, 600, 600, 0, 0},
+    {"600x1200_4_gap0", 600, 1200, 4, 0, 300, 600, 0, 0},
+    {"600x1200_6_gap0", 600, 1200, 6, 0, 200, 600, 0, 0},
+    {"600x1200_8_gap0", 600, 1200, 8, 0, 150, 600, 0, 0},
+    {"600x1200_2_gap40", 600, 1200, 2, 40, 600, 580, 0, 0},
+    {"600x1200_4_gap40", 600, 1200, 4, 40, 280, 580, 0, 0},
+    {"600x1200_6_gap40", 600, 1200, 6, 40, 173, 580, 1, 0},
+    {"600x1200_8_gap40", 600, 1200, 8, 40, 120, 580, 0, 0},
+    {"800x1200_2_gap0", 800, 1200, 2, 0, 800, 600, 0, 0},
+    {"800x1200_4_gap0", 800, 1200, 4, 0, 400, 600, 0, 0},
+    {"800x1200_6_gap0", 800, 1200, 6, 0, 266, 600, 2, 0},
+    {"800x1200_8_gap0", 800, 1200, 8, 0, 200, 600, 0, 0},
+    {"800x1200_2_gap40", 800, 1200, 2, 40, 800, 580, 0, 0},
+    {"800x1200_4_gap40", 800, 1200, 4, 40, 380, 580, 0, 0},
+    {"800x1200_6_gap40", 800, 1200, 6, 40, 240, 580, 0, 0},
+    {"800x1200_8_gap40", 800, 1200, 8, 40, 170, 580, 0, 0},
+    {"1000x1500_2_gap0", 1000, 1500, 2, 0, 1000, 750, 0, 0},
+    {"1000x1500_4_gap0", 1000, 1500, 4, 0, 500, 750, 0, 0},
+    {"1000x1500_6_gap0", 1000, 1500, 6, 0, 333, 750, 1, 0},
+    {"1000x1500_8_gap0", 1000, 1500, 8, 0, 250, 750, 0, 0},
+    {"1000x1500_2_gap40", 1000, 1500, 2, 40, 1000, 730, 0, 0},
+    {"1000x1500_4_gap40", 1000, 1500, 4, 40, 480, 730, 0, 0},
+    {"1000x1500_6_gap40", 1000, 1500, 6, 40, 306, 730, 2, 0},
+    {"1000x1500_8_gap40", 1000, 1500, 8, 40, 220, 730, 0, 0},
+    {"1080x1920_2_gap0", 1080, 1920, 2, 0, 1080, 960, 0, 0},
+    {"1080x1920_4_gap0", 1080, 1920, 4, 0, 540, 960, 0, 0},
+    {"1080x1920_6_gap0", 1080, 1920, 6, 0, 360, 960, 0, 0},
+    {"1080x1920_8_gap0", 1080, 1920, 8, 0, 270, 960, 0, 0},
+    {"1080x1920_2_gap40", 1080, 1920, 2, 40, 1080, 940, 0, 0},
+    {"1080x1920_4_gap40", 1080, 1920, 4, 40, 520, 940, 0, 0},
+    {"1080x1920_6_gap40", 1080, 1920, 6, 40, 333, 940, 1, 0},
+    {"1080x1920_8_gap40", 1080, 1920, 8, 40, 240, 940, 0, 0},
+    {"1080x1920_8_oddgap5", 1080, 1920, 8, 5, 266, 957, 1, 1},
+    {"600x1200_2_negativegap", 600, 1200, 2, -10, 600, 605, 0, 0},
+    {"600x1200_8_gap198_onepixel", 600, 1200, 8, 198, 1, 501, 2, 0},
+    {"600x1200_8_gap199_nopixel", 600, 1200, 8, 199, 0, 500, 3, 1},
+    {"20x1200_8_hugegap_floors", 20, 1200, 8, 100, -70, 550, 0, 0},
+};
+
+class Geometry : public ::testing::TestWithParam<GeometryCase> {};
+
+TEST_P(Geometry, CellsAndLeftoverStrips)
+{
+    const GeometryCase& c = GetParam();
+    const Layout layout = GridWorker::_pick_layout(c.per);
+    const CellGeometry g = cell_geometry(layout, c.total_w, c.total_h, c.gap);
+    EXPECT_EQ(g.cell_w, c.cell_w);
+    EXPECT_EQ(g.cell_h, c.cell_h);
+    if (g.cell_w > 0) {
+        EXPECT_EQ(c.total_w - layout.cols * g.cell_w - (layout.cols - 1) * c.gap, c.strip_right);
+        EXPECT_EQ(c.total_h - layout.rows * g.cell_h - (layout.rows - 1) * c.gap, c.strip_bottom);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CanvasSizes, Geometry, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Geometry, LayoutsAreTwoRowsOfHalfTheImages)
+{
+    EXPECT_EQ(GridWorker::_pick_layout(2).cols, 1);
+    EXPECT_EQ(GridWorker::_pick_layout(4).cols, 2);
+    EXPECT_EQ(GridWorker::_pick_layout(6).cols, 3);
+    EXPECT_EQ(GridWorker::_pick_layout(8).cols, 4);
+    for (int per : {2, 4, 6, 8})
+        EXPECT_EQ(GridWorker::_pick_layout(per).rows, 2);
+}
+
+TEST(Geometry, OtherCountsHaveNoLayout)
+{
+    for (int per : {0, 1, 3, 5, 7, 10, -2}) {
+        SCOPED_TRACE(per);
+        EXPECT_THAT([per] { GridWorker::_pick_layout(per); },
+                    ::testing::ThrowsMessage<std::invalid_argument>(
+                        ::testing::StrEq("Images per grid must be 2, 4, 6, or 8.")));
+    }
+}
+
+TEST(Geometry, OriginsFillTheTopRowFirst)
+{
+    // 1080x1920, 8 per grid, gap 5: x = 0, 271, 542, 813 and y = 0, 962.
+    const CellGeometry g = cell_geometry(GridWorker::_pick_layout(8), 1080, 1920, 5);
+    const int xs[] = {0, 271, 542, 813};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(g.origin(i).x, xs[i % 4]) << i;
+        EXPECT_EQ(g.origin(i).y, i < 4 ? 0 : 962) << i;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,370 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "engine/files/paths.h"
+#include "engine/options/number_reading.h"
+#include "engine/options/option_texts.h"
+#include "tests/support/fixtures.h"
+
+using namespace quillmere;
+using quillmere::testing::TempDir;
+using ::testing::HasSubstr;
+
+namespace {
+
+// ---------------------------------------------------------------- whole numbers
+
+TEST(ReadWholeNumber, AcceptsDecimalIntegersWithSignAndSurroundingSpace)
+{
+    const struct {
+        std::string text;
+        std::optional<int> value;
+    } cases[] = {
+        {"0", 0},
+        {"12", 12},
+        {"-3", -3},
+        {"+5", 5},
+        {" 12 ", 12},
+        {"\t-7\n", -7},
+        {"\u3000" "8\u00A0", 8},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        // Not a whole number, or not one that fits.
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"abc", std::nullopt},
+        {"12abc", std::nullopt},
+        {"1.5", std::nullopt},
+        {"1e3", std::nullopt},
+        {"1 2", std::nullopt},
+        {"- 3", std::nullopt},
+        {"-", std::nullopt},
+        {"+", std::nullopt},
+        {"+-5", std::nullopt},
+        {"-+5", std::nullopt},
+        {"--5", std::nullopt},
+        {"++5", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1,000", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.text + "\"");
+        EXPECT_EQ(read_whole_number(c.text), c.value);
+    }
+}
+
+// ---------------------------------------------------------------- decimals
+
+TEST(ReadDecimal, AcceptsFiniteDecimalNumbersOnly)
+{
+    const struct {
+        std::string text;
+        std::optional<double> value;
+    } cases[] = {
+        {"2", 2.0},
+        {"2.5", 2.5},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"1e1", 10.0},
+        {"1E+1", 10.0},
+        {"25e-1", 2.5},
+        {"-1.5", -1.5},
+        {"+3", 3.0},
+        {" 4.0 ", 4.0},
+        {"0", 0.0},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"abc", std::nullopt},
+        {".", std::nullopt},
+        {"-", std::nullopt},
+        {"e5", std::nullopt},
+        {".e5", std::nullopt},
+        {"1e", std::nullopt},
+        {"1e+", std::nullopt},
+        {"1.5x", std::nullopt},
+        {"1,5", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"0x1p3", std::nullopt},
+        {"inf", std::nullopt},
+        {"-inf", std::nullopt},
+        {"Infinity", std::nullopt},
+        {"nan", std::nullopt},
+        {"NaN", std::nullopt},
+        {"1e400", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.text + "\"");
+        EXPECT_EQ(read_decimal(c.text), c.value);
+    }
+}
+
+// ---------------------------------------------------------------- canvas size
+
+struct CanvasCase {
+    const char* name;
+    std::string text;
+    int width, height;
+};
+
+class CanvasSizeText : public ::testing::TestWithParam<CanvasCase> {};
+
+TEST_P(CanvasSizeText, GivesWidthAndHeight)
+{
+    const CanvasSize size = parse_canvas_size(GetParam().text);
+    EXPECT_EQ(size.width, GetParam().width);
+    EXPECT_EQ(size.height, GetParam().height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CanvasTexts, CanvasSizeText,
+    ::testing::Values(
+        CanvasCase{"WindowChoice", "1080x1920", 1080, 1920},
+        CanvasCase{"UpperCaseX", "1080X1920", 1080, 1920},
+        CanvasCase{"SpacesAroundBothNumbers", " 800 x 1200 ", 800, 1200},
+        CanvasCase{"Signs", "+800x+1200", 800, 1200},
+        CanvasCase{"ZeroIsNotRejected", "0x0", 0, 0},
+        CanvasCase{"NegativeIsNotRejected", "-5x10", -5, 10},
+        // Anything else falls back to 600 x 1200 as a whole.
+        CanvasCase{"MissingHeight", "800x", 600, 1200},
+        CanvasCase{"MissingWidth", "x1200", 600, 1200},
+        CanvasCase{"ThreePieces", "800x1200x1", 600, 1200},
+        CanvasCase{"MixedCaseThreePieces", "800X1200x1", 600, 1200},
+        CanvasCase{"OnePiece", "800", 600, 1200},
+        CanvasCase{"HalfValid", "800xabc", 600, 1200},
+        CanvasCase{"DecimalSide", "800.5x1200", 600, 1200},
+        CanvasCase{"OtherSeparator", "800*1200", 600, 1200},
+        CanvasCase{"MultiplicationSign", "800\u00D71200", 600, 1200},
+        CanvasCase{"Empty", "", 600, 1200},
+        CanvasCase{"OnlyX", "x", 600, 1200},
+        CanvasCase{"Overflow", "99999999999x10", 600, 1200}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- collecting the record
+
+// The window's initial option texts with the three folders filled in.
+OptionTexts sample_options()
+{
+    OptionTexts options;
+    options.input = "/photos/in";
+    options.output = "/photos/out";
+    return options;
+}
+
+std::string collect_failure(const OptionTexts& options)
+{
+    try {
+        collect_job_params(options, JobMode::run);
+    } catch (const InvalidOptions& failure) {
+        return failure.what();
+    }
+    return "(no failure)";
+}
+
+TEST(CollectJobParams, ReadsEveryOption)
+{
+    OptionTexts options;
+    options.input = "  /photos/in  ";
+    options.output = "\t/photos/out\n";
+    options.watermark = "\u3000/photos/marks\u00A0";
+    options.requested = "7";
+    options.per = "4";
+    options.size = "1080x1920";
+    options.upscale = "2.5";
+    options.gap = "12";
+    options.bg = " white ";
+    options.prefix = "  Cats_and  Dogs  ";
+    options.startnum = "42";
+
+    const JobParams params = collect_job_params(options, JobMode::preview);
+    EXPECT_EQ(params.input_path, "/photos/in");
+    EXPECT_EQ(params.output_path, "/photos/out");
+    EXPECT_EQ(params.watermark_path, "/photos/marks");
+    EXPECT_EQ(params.requested_num_grids, 7);
+    EXPECT_EQ(params.images_per_grid, 4);
+    EXPECT_EQ(params.total_w, 1080);
+    EXPECT_EQ(params.total_h, 1920);
+    EXPECT_EQ(params.upscale_factor, 2.5);
+    EXPECT_EQ(params.gap, 12);
+    EXPECT_EQ(params.bg_color, "white");
+    EXPECT_EQ(params.prefix_slug, "cats-and-dogs");
+    EXPECT_EQ(params.start_number, 42);
+    EXPECT_EQ(params.mode, JobMode::preview);
+
+    EXPECT_EQ(collect_job_params(options, JobMode::run).mode, JobMode::run);
+}
+
+TEST(CollectJobParams, PassesNumbersThatTheWorkerJudges)
+{
+    // Only readability is checked here; range and meaning are the worker's business.
+    OptionTexts options = sample_options();
+    options.requested = "-3";
+    options.per = "3";
+    options.upscale = "0";
+    options.gap = "-10";
+    options.size = "800x";
+    options.bg = "not a color";
+    const JobParams params = collect_job_params(options, JobMode::run);
+    EXPECT_EQ(params.requested_num_grids, -3);
+    EXPECT_EQ(params.images_per_grid, 3);
+    EXPECT_EQ(params.upscale_factor, 0.0);
+    EXPECT_EQ(params.gap, -10);
+    EXPECT_EQ(params.total_w, 600);
+    EXPECT_EQ(params.total_h, 1200);
+    EXPECT_EQ(params.bg_color, "not a color");
+}
+
+TEST(CollectJobParams, BlankBackgroundBecomesBlack)
+{
+    for (const std::string bg : {"", "   ", "\u3000"}) {
+        SCOPED_TRACE("\"" + bg + "\"");
+        OptionTexts options = sample_options();
+        options.bg = bg;
+        EXPECT_EQ(collect_job_params(options, JobMode::run).bg_color, "#000000");
+    }
+}
+
+TEST(CollectJobParams, StartNumberBelowOneBecomesOne)
+{
+    const struct {
+        std::string text;
+        int start;
+    } cases[] = {{"0", 1}, {"-5", 1}, {"1", 1}, {"2", 2}, {" 9 ", 9}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        OptionTexts options = sample_options();
+        options.startnum = c.text;
+        EXPECT_EQ(collect_job_params(options, JobMode::run).start_number, c.start);
+    }
+}
+
+TEST(CollectJobParams, PrefixAndFolderTextsNeverFail)
+{
+    OptionTexts options = sample_options();
+    options.prefix = "!!!";
+    options.input = "";
+    options.output = "   ";
+    options.watermark = "no such folder";
+    const JobParams params = collect_job_params(options, JobMode::run);
+    EXPECT_EQ(params.prefix_slug, "");
+    EXPECT_EQ(params.input_path, "");
+    EXPECT_EQ(params.output_path, "");
+    EXPECT_EQ(params.watermark_path, "no such folder");
+}
+
+TEST(CollectJobParams, EachNumericOptionFailsOnTextThatIsNoNumber)
+{
+    const struct {
+        const char* label;
+        std::string OptionTexts::*field;
+        std::string bad;
+    } cases[] = {
+        {"How many grids to try", &OptionTexts::requested, "abc"},
+        {"How many grids to try", &OptionTexts::requested, ""},
+        {"Images per grid", &OptionTexts::per, "four"},
+        {"Upscale factor", &OptionTexts::upscale, "x2"},
+        {"Upscale factor", &OptionTexts::upscale, "nan"},
+        {"Cell gap", &OptionTexts::gap, "1.5"},
+        {"Start number", &OptionTexts::startnum, ""},
+        {"Start number", &OptionTexts::startnum, "first"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " = \"" + c.bad + "\"");
+        OptionTexts options = sample_options();
+        options.*c.field = c.bad;
+        EXPECT_THAT(collect_failure(options), HasSubstr(c.label));
+    }
+}
+
+TEST(CollectJobParams, FirstFailureInReadingOrderIsReported)
+{
+    // Every numeric option is bad; repairing them one by one in reading order
+    // must move the report to the next one each time.
+    OptionTexts options = sample_options();
+    options.requested = "r";
+    options.per = "p";
+    options.upscale = "u";
+    options.gap = "g";
+    options.startnum = "s";
+    // Non-numeric texts in between never get in the way.
+    options.size = "nonsense";
+    options.bg = "";
+    options.prefix = "???";
+
+    EXPECT_THAT(collect_failure(options), HasSubstr("How many grids to try"));
+    options.requested = "100";
+    EXPECT_THAT(collect_failure(options), HasSubstr("Images per grid"));
+    options.per = "2";
+    EXPECT_THAT(collect_failure(options), HasSubstr("Upscale factor"));
+    options.upscale = "1.0";
+    EXPECT_THAT(collect_failure(options), HasSubstr("Cell gap"));
+    options.gap = "0";
+    EXPECT_THAT(collect_failure(options), HasSubstr("Start number"));
+    options.startnum = "1";
+    EXPECT_EQ(collect_failure(options), "(no failure)");
+}
+
+// ---------------------------------------------------------------- folder checks
+
+class JobFolders : public ::testing::Test {
+protected:
+    JobFolders()
+    {
+        std::filesystem::create_directories(temp_ / "in");
+        quillmere::testing::write_bytes(temp_ / "file.txt", "x");
+    }
+
+    std::string in() const { return path_text(temp_ / "in"); }
+
+    static JobParams params(std::string input, std::string output, JobMode mode)
+    {
+        OptionTexts options;
+        options.input = std::move(input);
+        options.output = std::move(output);
+        return collect_job_params(options, mode);
+    }
+
+    TempDir temp_;
+};
+
+TEST_F(JobFolders, RunNeedsAnExistingInputAndAnOutputText)
+{
+    const std::string bad_input = "Please select a valid input folder.";
+    const std::string no_output = "Please select an output folder.";
+    const std::string missing = path_text(temp_ / "missing");
+    const std::string file = path_text(temp_ / "file.txt");
+    const struct {
+        const char* name;
+        std::string input, output, message;
+    } cases[] = {
+        {"both fine, output not yet created", in(), path_text(temp_ / "new" / "out"), ""},
+        {"input with spaces around", "  " + in() + "  ", "out", ""},
+        {"empty input", "", "out", bad_input},
+        {"blank input", "   ", "out", bad_input},
+        {"missing input", missing, "out", bad_input},
+        {"input is a file", file, "out", bad_input},
+        {"empty output", in(), "", no_output},
+        {"output of three spaces", in(), "   ", no_output},
+        {"missing input reported before empty output", missing, "   ", bad_input},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(check_job_folders(params(c.input, c.output, JobMode::run)), c.message);
+    }
+}
+
+TEST_F(JobFolders, PreviewNeedsOnlyTheInput)
+{
+    EXPECT_EQ(check_job_folders(params(in(), "", JobMode::preview)), "");
+    EXPECT_EQ(check_job_folders(params(in(), "   ", JobMode::preview)), "");
+    EXPECT_EQ(check_job_folders(params(path_text(temp_ / "missing"), "", JobMode::preview)),
+              "Please select a valid input folder.");
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "engine/pixels/decode.h"
+#include "engine/pixels/lanczos.h"
+#include "engine/pixels/resize.h"
+#include "engine/worker/grid_worker.h"
+#include "tests/support/fixtures.h"
+
+using namespace quillmere;
+using namespace quillmere::testing;
+
+namespace {
+
+vips::VImage one_row(const std::vector<double>& values)
+{
+    std::vector<std::uint8_t> bytes(values.begin(), values.end());
+    return vips::VImage(vips_image_new_from_memory_copy(bytes.data(), bytes.size(), static_cast<int>(bytes.size()), 1,
+                                                        1, VIPS_FORMAT_UCHAR));
+}
+
+std::vector<int> row_values(const vips::VImage& image)
+{
+    std::vector<int> values;
+    for (int x = 0; x < image.width(); ++x)
+        values.push_back(static_cast<int>(pixel_at(image, x, 0)[0]));
+    return values;
+}
+
+TEST(Lanczos3, TapsFollowTheKernelWithEdgeTapsDropped)
+{
+    // 4 -> 8 samples: output 0 is centred on input -0.25, so taps -3..-1
+    // fall off the edge and the other three are normalised.
+    const EnlargeTaps taps = lanczos3_enlarge_taps(4, 8);
+    struct Expected {
+        int x, first, count;
+        std::vector<float> weights;
+    };
+    const Expected cases[] = {
+        {0, 0, 3, {1.13065f, -0.168786f, 0.038136f}},
+        {3, 0, 4, {-0.138466f, 0.927545f, 0.281567f, -0.070646f}},
+        {7, 1, 3, {0.038136f, -0.168786f, 1.13065f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(taps.first[c.x], c.first);
+        ASSERT_EQ(taps.count[c.x], c.count);
+        for (int k = 0; k < c.count; ++k)
+            EXPECT_NEAR(taps.weights[c.x * EnlargeTaps::kMaxTaps + k], c.weights[k], 1e-5);
+    }
+}
+
+TEST(Lanczos3, EnlargesAnImpulseAndAStepWithTheKernelsRinging)
+{
+    // Reference values from the Lanczos3 formula with centres at
+    // (x + 0.5) / scale - 0.5, rounded and clipped to 0..255.
+    EXPECT_EQ(row_values(lanczos3_enlarge(one_row({0, 0, 0, 255, 0, 0, 0, 0}), Axis::horizontal, 16)),
+              (std::vector<int>{0, 2, 7, 0, 0, 69, 228, 228, 69, 0, 0, 8, 2, 0, 0, 0}));
+    EXPECT_EQ(row_values(lanczos3_enlarge(one_row({0, 0, 0, 0, 200, 200, 200, 200}), Axis::horizontal, 20)),
+              (std::vector<int>{0, 0, 0, 0, 2, 6, 0, 0, 0, 53, 147, 211, 222, 205, 194, 198, 200, 200, 200, 200}));
+    // The vertical pass computes the same numbers down a column.
+    const vips::VImage column = lanczos3_enlarge(one_row({0, 0, 0, 255, 0, 0, 0, 0}).rot90(), Axis::vertical, 16);
+    EXPECT_EQ(row_values(column.rot270()), (std::vector<int>{0, 2, 7, 0, 0, 69, 228, 228, 69, 0, 0, 8, 2, 0, 0, 0}));
+}
+
+TEST(ResizeExact, LandsOnTheExactSizeForAwkwardRatios)
+{
+    struct Case {
+        int from_w, from_h, to_w, to_h;
+    };
+    const Case cases[] = {{4000, 3000, 333, 940}, {1000, 750, 173, 580}, {7, 5, 1080, 1920},
+                          {1200, 2400, 599, 1201}, {3, 3, 3, 3},         {500, 20, 120, 580}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from_w) + "x" + std::to_string(c.from_h) + " -> " + std::to_string(c.to_w) +
+                     "x" + std::to_string(c.to_h));
+        const vips::VImage source =
+            vips::VImage::black(c.from_w, c.from_h, vips::VImage::option()->set("bands", 3)).new_from_image({90, 140, 200});
+        const vips::VImage result = resize_exact(source, c.to_w, c.to_h).copy_memory();
+        EXPECT_EQ(result.width(), c.to_w);
+        EXPECT_EQ(result.height(), c.to_h);
+        // A flat color stays flat, to within the library's fixed-point rounding.
+        EXPECT_NEAR(result.min(), 90, 1);
+        EXPECT_NEAR(result.max(), 200, 1);
+    }
+}
+
+TEST(ShrinkOnLoad, CellsStayFaithfulToAFullSizeDecode)
+{
+    // A camera-like JPEG four times larger than its cell decodes at a reduced
+    // scale; the cell must stay within 36 dB of a full decode + Lanczos3.
+    TempDir dir;
+    const auto photo = dir / "photo.jpg";
+    write_image(photo, photo_like(1600, 1200, 3));
+    const int cell_w = 270, cell_h = 290;
+
+    const vips::VImage grid = GridWorker::compose_grid({photo}, 1, 2, cell_w, 2 * cell_h, 0, "black");
+    const vips::VImage cell = grid.crop(0, 0, cell_w, cell_h);
+    const vips::VImage reference = resize_exact(vips::VImage::new_from_file(photo.string().c_str()), cell_w, cell_h);
+    EXPECT_GE(psnr(cell, reference), 36.0);
+
+    // And the decoder really did work at a reduced scale.
+    EXPECT_EQ(decode_image(photo, Alpha::drop, cell_w, cell_h).width(), 400);
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/worker/grid_worker.h"
+#include "tests/support/fixtures.h"
+
+using namespace quillmere;
+using namespace quillmere::testing;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+// One line per message, so whole sequences compare at a glance.
+std::string describe(const JobMessage& message)
+{
+    struct Describe {
+        std::string operator()(const LogMessage& m) const { return "log: " + m.text; }
+        std::string operator()(const ProgressMessage& m) const
+        {
+            return "progress: " + std::to_string(m.done) + "/" + std::to_string(m.total);
+        }
+        std::string operator()(const PreviewMessage& m) const
+        {
+            return "preview: " + std::to_string(m.image.width) + "x" + std::to_string(m.image.height);
+        }
+        std::string operator()(const ErrorMessage& m) const { return "error: " + m.text; }
+        std::string operator()(const DoneMessage& m) const
+        {
+            return "done: " + std::to_string(m.done) + "/" + std::to_string(m.total) +
+                   (m.cancelled ? " cancelled" : "");
+        }
+    };
+    return std::visit(Describe{}, message);
+}
+
+class WorkerTest : public ::testing::Test {
+protected:
+    WorkerTest()
+    {
+        params.input_path = (dir / "shoot").string();
+        params.output_path = (dir / "out").string();
+        params.total_w = 20;
+        params.total_h = 40;
+    }
+
+    std::vector<std::string> run(bool cancelled = false)
+    {
+        auto queue = std::make_shared<JobQueue>();
+        GridWorker worker(params, queue, std::make_shared<CancelFlag>(cancelled));
+        worker.run();
+        std::vector<std::string> lines;
+        for (const JobMessage& message : drain(*queue))
+            lines.push_back(describe(message));
+        return lines;
+    }
+
+    std::string out(const std::string& relative) const { return (dir / "out" / relative).string(); }
+    std::string in(const std::string& relative) const { return (dir / "shoot" / relative).string(); }
+
+    TempDir dir;
+    JobParams params;
+};
+
+TEST_F(WorkerTest, BatchSendsProgressBeforeEachSavedLineAndNumbersAcrossFolders)
+{
+    // Images in the input folder itself go below a "." component; numbering runs on into subfolders.
+    write_images(dir / "shoot", 5);
+    write_images(dir / "shoot/sub", 6);
+    params.start_number = 7;
+    params.prefix_slug = "summer-sale";
+    EXPECT_THAT(run(), ElementsAre("progress: 1/5", "log: ✔ Saved: " + out("shoot/./7-summer-sale.jpg"),
+                                   "progress: 2/5", "log: ✔ Saved: " + out("shoot/./8-summer-sale.jpg"),
+                                   "log: ✔ 2 grid(s) saved for: " + params.input_path,
+                                   "progress: 3/5", "log: ✔ Saved: " + out("shoot/sub/9-summer-sale.jpg"),
+                                   "progress: 4/5", "log: ✔ Saved: " + out("shoot/sub/10-summer-sale.jpg"),
+                                   "progress: 5/5", "log: ✔ Saved: " + out("shoot/sub/11-summer-sale.jpg"),
+                                   "log: ✔ 3 grid(s) saved for: " + in("sub"),
+                                   "log: Done. Created 5 grid image(s).", "done: 5/5"));
+    EXPECT_THAT(files_below(dir / "out"),
+                ElementsAre("shoot/7-summer-sale.jpg", "shoot/8-summer-sale.jpg", "shoot/sub/10-summer-sale.jpg",
+                            "shoot/sub/11-summer-sale.jpg", "shoot/sub/9-summer-sale.jpg"));
+    const vips::VImage saved = vips::VImage::new_from_file(out("shoot/sub/9-summer-sale.jpg").c_str());
+    EXPECT_EQ(saved.width(), 20);
+    EXPECT_EQ(saved.height(), 40);
+    EXPECT_EQ(saved.bands(), 3);
+}
+
+TEST_F(WorkerTest, FolderCountsFollowImagesPerGridAndTheRequestedCap)
+{
+    struct Case {
+        const char* name;
+        int images, per, requested, files;
+    };
+    const Case cases[] = {
+        {"84 images in pairs", 84, 2, 100, 42}, {"11 images in fours", 11, 4, 100, 2},
+        {"exactly one grid", 6, 6, 100, 1},     {"capped by requested", 30, 2, 4, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path());
+        write_images(dir / "shoot", c.images);
+        params.images_per_grid = c.per;
+        params.requested_num_grids = c.requested;
+        const auto lines = run();
+        EXPECT_EQ(lines.back(), "done: " + std::to_string(c.files) + "/" + std::to_string(c.files));
+        EXPECT_EQ(files_below(dir / "out").size(), static_cast<std::size_t>(c.files));
+    }
+}
+
+TEST_F(WorkerTest, NothingToDoEndsWithZeroOfOne)
+{
+    write_images(dir / "shoot", 1);
+    EXPECT_THAT(run(), ElementsAre("log: No grids to create. Not enough images per folder.", "progress: 0/1",
+                                   "done: 0/0"));
+    params.requested_num_grids = 0;
+    write_images(dir / "shoot", 4);
+    EXPECT_THAT(run(), ElementsAre("log: No grids to create. Not enough images per folder.", "progress: 0/1",
+                                   "done: 0/0"));
+    // A cancel that comes while there is nothing to do is not reported.
+    EXPECT_THAT(run(true), ElementsAre("log: No grids to create. Not enough images per folder.", "progress: 0/1",
+                                       "done: 0/0"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+}
+
+TEST_F(WorkerTest, WatermarkFolderThatNamesNothingPlansNothing)
+{
+    write_images(dir / "shoot", 4);
+    params.watermark_path = (dir / "no-such-folder").string();
+    EXPECT_THAT(run(), ElementsAre("log: ⚠ Watermarking is enabled, but no watermark images were found.",
+                                   "log: No grids to create. Likely ran out of unique watermarks or none matched folders.",
+                                   "progress: 0/1", "done: 0/0"));
+}
+
+TEST_F(WorkerTest, OtherImageCountsPerGridFailBeforeAnything)
+{
+    write_images(dir / "shoot", 4);
+    params.images_per_grid = 3;
+    EXPECT_THAT(run(), ElementsAre("error: Images per grid must be 2, 4, 6, or 8.", "done: 0/0 cancelled"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+}
+
+TEST_F(WorkerTest, CancelBeforeTheFirstFolderCreatesNothing)
+{
+    write_images(dir / "shoot", 4);
+    EXPECT_THAT(run(true), ElementsAre("log: Cancelled by user.", "done: 0/2 cancelled"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+}
+
+TEST_F(WorkerTest, CancelBetweenGridsKeepsTheFinishedFiles)
+{
+    write_images(dir / "shoot", 8);
+    auto queue = std::make_shared<JobQueue>();
+    auto cancel = std::make_shared<CancelFlag>(false);
+    auto worker = std::make_shared<GridWorker>(params, queue, cancel);
+    worker->start();
+    // Cancel as soon as the first file is reported: the job stops at its next check.
+    std::vector<std::string> lines;
+    for (;;) {
+        auto message = queue->take_for(std::chrono::seconds(30));
+        ASSERT_TRUE(message) << "the job stopped talking";
+        lines.push_back(describe(*message));
+        if (std::holds_alternative<ProgressMessage>(*message))
+            cancel->store(true);
+        if (std::holds_alternative<DoneMessage>(*message))
+            break;
+    }
+    EXPECT_THAT(lines, ElementsAre("progress: 1/4", "log: ✔ Saved: " + out("shoot/./1.jpg"), "log: Cancelled by user.",
+                                   "done: 1/4 cancelled"));
+    EXPECT_THAT(files_below(dir / "out"), ElementsAre("shoot/1.jpg"));
+}
+
+TEST_F(WorkerTest, PreviewSendsOneScaledGridAndSavesNothing)
+{
+    write_images(dir / "shoot", 4);
+    params.mode = JobMode::preview;
+    params.upscale_factor = 2.0;
+    EXPECT_THAT(run(), ElementsAre("preview: 40x80", "done: 0/0"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "out/shoot"));  // its output folder is made all the same
+    EXPECT_THAT(files_below(dir / "out"), ElementsAre());
+}
+
+TEST_F(WorkerTest, UpscaleScalesSavedFilesAndRejectsFactorsThatLeaveNoPixels)
+{
+    write_images(dir / "shoot", 2);
+    params.upscale_factor = 2.5;
+    run();
+    const vips::VImage saved = vips::VImage::new_from_file(out("shoot/./1.jpg").c_str());
+    EXPECT_EQ(saved.width(), 50);
+    EXPECT_EQ(saved.height(), 100);
+
+    params.upscale_factor = 0.0;
+    const auto lines = run();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_THAT(lines[0], StartsWith("error: "));
+    EXPECT_EQ(lines[1], "done: 0/1 cancelled");
+}
+
+TEST_F(WorkerTest, EveryGridTakesAWatermarkOfItsOwnAndSameNamedFoldersShareAPool)
+{
+    // Two "cats" folders with room for 4 grids each share the 5 marks of
+    // "Cats": the first in walk order takes 4, the second the 1 left. The
+    // top-level marks serve only folders without a matching subfolder.
+    write_images(dir / "shoot/a/cats", 8);
+    write_images(dir / "shoot/b/cats", 8);
+    for (int i = 0; i < 5; ++i)
+        write_rgba_png(dir / "marks/Cats" / ("c" + std::to_string(i) + ".png"), 8, 8, {255, 0, 0}, 100);
+    write_rgba_png(dir / "marks/top0.png", 8, 8, {0, 255, 0}, 100);
+    write_rgba_png(dir / "marks/top1.png", 8, 8, {0, 255, 0}, 100);
+    params.watermark_path = (dir / "marks").string();
+
+    const auto lines = run();
+    EXPECT_EQ(lines.back(), "done: 5/5");
+    std::set<std::string> marks;
+    std::vector<std::string> folders;
+    for (const auto& line : lines) {
+        if (auto at = line.find("  |  WM: "); at != std::string::npos) {
+            marks.insert(line.substr(at + 9));
+            EXPECT_THAT(line.substr(at + 9), HasSubstr("/marks/Cats/c"));
+        }
+        if (line.find(" grid(s) saved for: ") != std::string::npos)
+            folders.push_back(line);
+    }
+    EXPECT_EQ(marks.size(), 5u);
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_THAT(folders[0], StartsWith("log: ✔ 4 grid(s) saved for: "));
+    EXPECT_THAT(folders[1], StartsWith("log: ✔ 1 grid(s) saved for: "));
+}
+
+TEST_F(WorkerTest, PlanStaysWithinWhatTheWatermarksAllow)
+{
+    // shoot 5 images, cats 9, dogs 3, trip 1, trip/cats 6; two top-level marks
+    // and "Cats" with five: shoot takes both top-level marks, so dogs gets
+    // none, cats 4 and trip/cats the 1 "Cats" mark left: 7 grids.
+    write_images(dir / "shoot", 5);
+    write_images(dir / "shoot/cats", 9);
+    write_images(dir / "shoot/dogs", 3);
+    write_images(dir / "shoot/trip", 1);
+    write_images(dir / "shoot/trip/cats", 6);
+    for (int i = 0; i < 5; ++i)
+        write_rgba_png(dir / "marks/Cats" / ("c" + std::to_string(i) + ".png"), 8, 8, {255, 0, 0}, 100);
+    write_rgba_png(dir / "marks/top0.png", 8, 8, {0, 255, 0}, 100);
+    write_rgba_png(dir / "marks/top1.png", 8, 8, {0, 255, 0}, 100);
+    params.watermark_path = (dir / "marks").string();
+
+    auto done_line = [&](int requested) {
+        params.requested_num_grids = requested;
+        std::filesystem::remove_all(dir / "out");
+        return run().back();
+    };
+    EXPECT_EQ(done_line(100), "done: 7/7");
+    EXPECT_EQ(done_line(1), "done: 4/4");
+}
+
+TEST_F(WorkerTest, AFailureStopsTheJobAndLeavesOnlyCompleteFiles)
+{
+    // The broken file sorts into the shuffled list somewhere; whatever was
+    // saved before it must be complete, and nothing temporary may remain.
+    write_images(dir / "shoot", 7);
+    write_bytes(dir / "shoot/broken.jpg", "no image here");
+    const auto lines = run();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_THAT(lines[lines.size() - 2], HasSubstr("error: Cannot read image '" + in("broken.jpg") + "'"));
+    EXPECT_THAT(lines.back(), ::testing::MatchesRegex("done: [0-3]/4 cancelled"));
+    for (const auto& file : files_below(dir / "out")) {
+        EXPECT_THAT(file, ::testing::MatchesRegex("shoot/[1-3]\\.jpg"));
+        EXPECT_NO_THROW(vips::VImage::new_from_file((dir / "out" / file).c_str(),
+                                                    vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR))
+                            .avg());
+    }
+}
+
+TEST_F(WorkerTest, AnUnwritableTargetFailsWithoutLeavingATemporaryFile)
+{
+    write_images(dir / "shoot", 4);
+    std::filesystem::create_directories(dir / "out/shoot/2.jpg");  // a folder where the second file goes
+    const auto lines = run();
+    EXPECT_THAT(lines[lines.size() - 2], HasSubstr("error: Cannot save '" + out("shoot/./2.jpg") + "'"));
+    EXPECT_EQ(lines.back(), "done: 1/2 cancelled");
+    EXPECT_THAT(files_below(dir / "out"), ElementsAre("shoot/1.jpg"));
+}
+
+TEST_F(WorkerTest, AnInputPathEndingInASeparatorWritesStraightIntoTheOutputRoot)
+{
+    write_images(dir / "shoot/cats", 2);
+    params.input_path = (dir / "shoot").string() + "/";
+    run();
+    EXPECT_THAT(files_below(dir / "out"), ElementsAre("cats/1.jpg"));
+}
+
+}  // namespace

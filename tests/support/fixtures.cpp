@@ -59,23 +59,24 @@ void write_rgba_png(const std::filesystem::path& path, int width, int height, Rg
 
 vips::VImage photo_like(int width, int height, int seed)
 {
-    // Noise blurred at several scales gives the falling spectrum of real
-    // photos; a threshold of the coarsest layer adds hard edges.
-    const auto layer = [&](double sigma, double weight, int offset) {
-        return vips::VImage::gaussnoise(width, height, vips::VImage::option()->set("sigma", 1.0)->set("seed", seed + offset))
-                   .gaussblur(sigma) * weight;
+    // Noise smoothed at several scales gives the falling spectrum of real
+    // photos; a threshold of the coarsest layer adds hard edges. Coarse layers
+    // are made small and enlarged, which is far cheaper than wide blurs.
+    const auto layer = [&](int factor, int offset) {
+        vips::VImage noise = vips::VImage::gaussnoise(std::max(2, width / factor), std::max(2, height / factor),
+                                                      vips::VImage::option()->set("seed", seed + offset));
+        noise = noise.gaussblur(1.0);
+        noise = noise.resize(static_cast<double>(width) / noise.width(),
+                             vips::VImage::option()->set("vscale", static_cast<double>(height) / noise.height()));
+        noise = noise.crop(0, 0, width, height);
+        return (noise - noise.avg()) / std::max(1e-6, noise.deviate());
     };
-    vips::VImage coarse = layer(width / 16.0, 1.0, 0);
-    coarse = coarse / std::max(1e-6, coarse.deviate());
-    vips::VImage fine = layer(1.5, 1.0, 7);
-    fine = fine / std::max(1e-6, fine.deviate());
-    vips::VImage edges = (coarse > 0).ifthenelse(40, -40);
+    const vips::VImage coarse = layer(16, 0);
+    const vips::VImage fine = layer(1, 7);
+    const vips::VImage edges = (coarse > 0).ifthenelse(40, -40);
     std::vector<vips::VImage> bands;
-    for (int band = 0; band < 3; ++band) {
-        vips::VImage tint = layer(width / 8.0, 1.0, 20 + band);
-        tint = tint / std::max(1e-6, tint.deviate());
-        bands.push_back(128 + coarse * 30 + tint * 20 + fine * 8 + edges);
-    }
+    for (int band = 0; band < 3; ++band)
+        bands.push_back(128 + coarse * 30 + layer(8, 20 + band) * 20 + fine * 8 + edges);
     return vips::VImage::bandjoin(bands)
         .cast(VIPS_FORMAT_UCHAR)
         .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
