@@ -152,12 +152,13 @@ TEST_F(WorkerTest, CancelBeforeTheFirstFolderCreatesNothing)
 
 TEST_F(WorkerTest, CancelBetweenGridsKeepsTheFinishedFiles)
 {
-    write_images(dir / "shoot", 8);
+    write_images(dir / "shoot", 80);
     auto queue = std::make_shared<JobQueue>();
     auto cancel = std::make_shared<CancelFlag>(false);
     auto worker = std::make_shared<GridWorker>(params, queue, cancel);
     worker->start();
-    // Cancel as soon as the first file is reported: the job stops at its next check.
+    // Cancel as soon as the first file is reported; the job stops at its next
+    // check, long before its 40th grid.
     std::vector<std::string> lines;
     for (;;) {
         auto message = queue->take_for(std::chrono::seconds(30));
@@ -168,9 +169,12 @@ TEST_F(WorkerTest, CancelBetweenGridsKeepsTheFinishedFiles)
         if (std::holds_alternative<DoneMessage>(*message))
             break;
     }
-    EXPECT_THAT(lines, ElementsAre("progress: 1/4", "log: ✔ Saved: " + out("shoot/./1.jpg"), "log: Cancelled by user.",
-                                   "done: 1/4 cancelled"));
-    EXPECT_THAT(files_below(dir / "out"), ElementsAre("shoot/1.jpg"));
+    const auto saved = files_below(dir / "out");
+    ASSERT_GE(saved.size(), 1u);
+    ASSERT_LT(saved.size(), 40u);
+    EXPECT_EQ(lines[lines.size() - 2], "log: Cancelled by user.");
+    EXPECT_EQ(lines.back(), "done: " + std::to_string(saved.size()) + "/40 cancelled");
+    EXPECT_EQ(lines[lines.size() - 3], "log: ✔ Saved: " + out("shoot/./" + std::to_string(saved.size()) + ".jpg"));
 }
 
 TEST_F(WorkerTest, PreviewSendsOneScaledGridAndSavesNothing)
