@@ -260,7 +260,8 @@ std::vector<int> luminance_table(const std::string& jpeg)
     std::size_t at = 2;
     while (at + 4 <= jpeg.size() && static_cast<unsigned char>(jpeg[at]) == 0xFF) {
         const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
-        const std::size_t length = static_cast<unsigned char>(jpeg[at + 2]) * 256u + static_cast<unsigned char>(jpeg[at + 3]);
+        const std::size_t length =
+            static_cast<unsigned char>(jpeg[at + 2]) * 256u + static_cast<unsigned char>(jpeg[at + 3]);
         if (marker == 0xDA)
             break;
         if (marker == 0xDB) {
@@ -299,7 +300,8 @@ std::vector<int> expected_luminance_values(int quality)
 }
 
 const std::string kNotEnoughImages = "No grids to create. Not enough images per folder.";
-const std::string kNoUniqueWatermarks = "No grids to create. Likely ran out of unique watermarks or none matched folders.";
+const std::string kNoUniqueWatermarks =
+    "No grids to create. Likely ran out of unique watermarks or none matched folders.";
 const std::string kNoWatermarkImages = "⚠ Watermarking is enabled, but no watermark images were found.";
 
 class BatchCommand : public ::testing::Test {
@@ -324,31 +326,33 @@ TEST_F(BatchCommand, RefusesBadNumbersFoldersAndCommandLinesWithExitTwo)
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
-        std::string stderr_start;        // the whole of stderr when `exact`
+        std::string stderr_start;  // the whole of stderr when `exact`
         bool exact = false;
-        std::string mentions = {};       // a text stderr must hold
-        std::string not_mentions = {};   // a text it must not hold
+        std::string mentions = {};      // a text stderr must hold
+        std::string not_mentions = {};  // a text it must not hold
     };
     const std::string no_input = "Error: Please select a valid input folder.\n";
     const std::string no_output = "Error: Please select an output folder.\n";
     const std::string invalid = "Invalid Options: ";
     const std::string usage = "";  // any non-empty complaint
 
+    const std::vector<std::string> folders = {"--input", s(in), "--output", s(out)};
     const std::vector<Case> cases = {
-        {"requested not a number", {"--input", s(in), "--output", s(out), "--requested", "abc"}, invalid, false, "abc"},
-        {"requested empty", {"--input", s(in), "--output", s(out), "--requested", ""}, invalid},
-        {"per not a number", {"--input", s(in), "--output", s(out), "--per", "two"}, invalid, false, "two"},
-        {"upscale not a number", {"--input", s(in), "--output", s(out), "--upscale", "fast"}, invalid, false, "fast"},
-        {"gap not a number", {"--input", s(in), "--output", s(out), "--gap", "wide"}, invalid, false, "wide"},
-        {"startnum empty", {"--input", s(in), "--output", s(out), "--startnum", ""}, invalid},
+        {"requested not a number", plus(folders, {"--requested", "abc"}), invalid, false, "abc"},
+        {"requested empty", plus(folders, {"--requested", ""}), invalid},
+        {"per not a number", plus(folders, {"--per", "two"}), invalid, false, "two"},
+        {"upscale not a number", plus(folders, {"--upscale", "fast"}), invalid, false, "fast"},
+        {"gap not a number", plus(folders, {"--gap", "wide"}), invalid, false, "wide"},
+        {"startnum empty", plus(folders, {"--startnum", ""}), invalid},
         {"requested is read before per",
-         {"--input", s(in), "--output", s(out), "--per", "p-bad", "--requested", "r-bad"}, invalid, false, "r-bad", "p-bad"},
+         plus(folders, {"--per", "p-bad", "--requested", "r-bad"}), invalid, false, "r-bad", "p-bad"},
         {"upscale is read before gap",
-         {"--input", s(in), "--output", s(out), "--gap", "g-bad", "--upscale", "u-bad"}, invalid, false, "u-bad", "g-bad"},
+         plus(folders, {"--gap", "g-bad", "--upscale", "u-bad"}), invalid, false, "u-bad", "g-bad"},
         {"gap is read before startnum",
-         {"--input", s(in), "--output", s(out), "--startnum", "s-bad", "--gap", "g-bad"}, invalid, false, "g-bad", "s-bad"},
+         plus(folders, {"--startnum", "s-bad", "--gap", "g-bad"}), invalid, false, "g-bad", "s-bad"},
         {"bad number before missing folders", {"--input", missing, "--gap", "abc"}, invalid, false, "abc"},
-        {"bad number before missing folders in preview", {"--input", missing, "--per", "x", "--preview", s(dir / "p.png")}, invalid},
+        {"bad number before missing folders in preview",
+         {"--input", missing, "--per", "x", "--preview", s(dir / "p.png")}, invalid},
         {"no input at all", {"--output", s(out)}, no_input, true},
         {"input does not exist", {"--input", missing, "--output", s(out)}, no_input, true},
         {"input names a file", {"--input", s(dir / "plain.txt"), "--output", s(out)}, no_input, true},
@@ -407,8 +411,8 @@ TEST_F(BatchCommand, RunSavesGridsNumberedAcrossFoldersAndLogsEachFile)
 {
     const Rgb red{220, 20, 30};
     const Rgb blue{20, 40, 230};
-    write_pngs(in, 4, red);                       // 2 grids
-    write_pngs(in / "Summer Trip", 6, blue);      // 3 grids
+    write_pngs(in, 4, red);                           // 2 grids
+    write_pngs(in / "Summer Trip", 6, blue);          // 3 grids
     write_pngs(in / "Summer Trip" / "odd", 1, blue);  // too few: no grid, no output folder
     write_bytes(in / "notes.txt", "not an image");
 
@@ -491,14 +495,14 @@ TEST_F(BatchCommand, OptionValuesAreTakenVerbatimAndShapeNamesAndSizes)
             run_batch(plus({"--input", s(in), "--output", s(case_out), "--size", "60x120"}, c.arguments));
         ASSERT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(outcome.err, "");
-        // The folder line names the input folder exactly as it was given.
+        // The folder line names the input folder as given, minus surrounding white space.
         const auto input_option = std::find(c.arguments.begin(), c.arguments.end(), "--input");
         std::string input_text = input_option == c.arguments.end() ? s(in) : *(input_option + 1);
         input_text.erase(0, input_text.find_first_not_of(" \t"));
         input_text.erase(input_text.find_last_not_of(" \t") + 1);
-        EXPECT_THAT(lines_of(outcome.out), ElementsAre(AllOf(StartsWith("✔ Saved: " + s(case_out) + "/"), Not(HasSubstr("WM:"))),
-                                                       "✔ 1 grid(s) saved for: " + input_text,
-                                                       "Done. Created 1 grid image(s)."));
+        EXPECT_THAT(lines_of(outcome.out),
+                    ElementsAre(AllOf(StartsWith("✔ Saved: " + s(case_out) + "/"), Not(HasSubstr("WM:"))),
+                                "✔ 1 grid(s) saved for: " + input_text, "Done. Created 1 grid image(s)."));
         ASSERT_THAT(files_below(case_out), ElementsAreArray(c.files));
         EXPECT_EQ(image_size(case_out / c.files[0]), c.size);
     }
@@ -506,7 +510,7 @@ TEST_F(BatchCommand, OptionValuesAreTakenVerbatimAndShapeNamesAndSizes)
 
 TEST_F(BatchCommand, RunWithWatermarksGivesEveryGridItsOwnWatermark)
 {
-    write_pngs(in, 6, {128, 128, 128});         // 3 grids by images, 2 by top-level watermarks
+    write_pngs(in, 6, {128, 128, 128});           // 3 grids by images, 2 by top-level watermarks
     write_pngs(in / "cats", 4, {128, 128, 128});  // 2 grids by images, 1 by the "Cats" watermarks
     const std::map<std::string, Rgb> colors = {
         {s(marks / "red.png"), {255, 0, 0}},
@@ -561,12 +565,15 @@ TEST_F(BatchCommand, RunWithNothingToDoLogsWhyAndCreatesNothing)
         {"too few images for the layout", {"--per", "4"}, {kNotEnoughImages}},
         {"nothing requested", {"--requested", "0"}, {kNotEnoughImages}},
         {"negative request", {"--requested", "-3"}, {kNotEnoughImages}},
-        {"watermark folder that does not exist", {"--watermark", s(dir / "no-marks")}, {kNoWatermarkImages, kNoUniqueWatermarks}},
+        {"watermark folder that does not exist",
+         {"--watermark", s(dir / "no-marks")},
+         {kNoWatermarkImages, kNoUniqueWatermarks}},
         {"watermark folder without a matching pool", {"--watermark", s(dir / "only-dogs")}, {kNoUniqueWatermarks}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome outcome = run_batch(plus({"--input", s(in), "--output", s(out), "--size", "60x120"}, c.arguments));
+        const Outcome outcome =
+            run_batch(plus({"--input", s(in), "--output", s(out), "--size", "60x120"}, c.arguments));
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.err, "");
         EXPECT_THAT(lines_of(outcome.out), ElementsAreArray(c.lines));
@@ -597,7 +604,8 @@ TEST_F(BatchCommand, JobFailuresPrintTheErrorAndExitOne)
         {"upscale factor of zero", {"--upscale", "0"}, "Error: "},
         {"gap that leaves no room for a cell", {"--gap", "200"}, "Error: "},
         {"image file that holds text", {"--input", s(broken)}, "Error: ", "bad.jpg"},
-        {"preview with a rejected colour", {"--bg", "notacolor", "--preview", s(dir / "p.png")}, "Error: ", "notacolor"},
+        {"preview with a rejected colour",
+         {"--bg", "notacolor", "--preview", s(dir / "p.png")}, "Error: ", "notacolor"},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -776,8 +784,11 @@ TEST_F(BatchCommand, InterruptCancelsBetweenGridsLeavingOnlyCompleteFiles)
         EXPECT_EQ(lines.back(), "Cancelled by user.");
         std::vector<std::string> saved;
         for (const std::string& line : lines) {
-            if (line.starts_with("✔ Saved: "))
-                saved.push_back(fs::relative(line.substr(std::string("✔ Saved: ").size()), case_out).lexically_normal().generic_string());
+            const std::string saved_head = "✔ Saved: ";
+            if (line.starts_with(saved_head)) {
+                const fs::path file = line.substr(saved_head.size());
+                saved.push_back(fs::relative(file, case_out).lexically_normal().generic_string());
+            }
             EXPECT_THAT(line, Not(StartsWith("Done.")));
         }
         EXPECT_GE(saved.size(), 1u);
