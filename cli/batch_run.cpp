@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <variant>
 
 #ifdef _WIN32
@@ -84,7 +85,8 @@ int run_batch(JobParams params, const std::optional<std::string>& preview_file, 
 {
     auto queue = std::make_shared<JobQueue>();
     auto cancel = std::make_shared<CancelFlag>(false);
-    std::make_shared<GridWorker>(std::move(params), queue, cancel)->start();
+    auto worker = std::make_shared<GridWorker>(std::move(params), queue, cancel);
+    worker->start();
 
     ProgressBar bar;
     bool failed = false;
@@ -114,6 +116,10 @@ int run_batch(JobParams params, const std::optional<std::string>& preview_file, 
             failed = true;
         } else if (auto* done = std::get_if<DoneMessage>(&*message)) {
             bar.erase();
+            // Let the worker's thread return before the process exits, so the
+            // image library is never shut down under it.
+            while (worker->is_alive())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             if (failed)
                 return 1;
             return done->cancelled ? 130 : 0;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include <vips/vips8>
+
 namespace quillmere {
 
 // A finished RGB image held in memory: 3 bytes per pixel, rows top to bottom,
@@ -13,5 +15,12 @@ struct RgbImage {
     int height = 0;
     std::vector<std::uint8_t> pixels;
 };
+
+// Evaluates a 3-band 8-bit image into a plain buffer.
+RgbImage to_rgb_image(const vips::VImage& image);
+
+// An image that reads `image`'s pixels in place: keep `image` alive and
+// unchanged while the result is used.
+vips::VImage from_rgb_image(const RgbImage& image);
 
 }  // namespace quillmere

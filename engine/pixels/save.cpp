@@ -1,6 +1,5 @@
 #include "engine/pixels/save.h"
 
-#include <cstring>
 #include <functional>
 #include <iomanip>
 #include <sstream>
@@ -63,24 +62,6 @@ void save_png(const vips::VImage& image, const std::filesystem::path& target)
     write_atomically(target, [&](const std::string& file) {
         image.pngsave(file.c_str(), vips::VImage::option()->set("strip", true));
     });
-}
-
-RgbImage to_rgb_image(const vips::VImage& image)
-{
-    RgbImage out{image.width(), image.height(), {}};
-    std::size_t size = 0;
-    void* bytes = image.write_to_memory(&size);
-    out.pixels.resize(size);
-    std::memcpy(out.pixels.data(), bytes, size);
-    g_free(bytes);
-    return out;
-}
-
-vips::VImage from_rgb_image(const RgbImage& image)
-{
-    return vips::VImage::new_from_memory(const_cast<std::uint8_t*>(image.pixels.data()), image.pixels.size(),
-                                         image.width, image.height, 3, VIPS_FORMAT_UCHAR)
-        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
 }  // namespace quillmere

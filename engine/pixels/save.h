@@ -4,8 +4,6 @@
 
 #include <vips/vips8>
 
-#include "engine/pixels/rgb_image.h"
-
 namespace quillmere {
 
 // Encodes `image` as JPEG at quality 95 and puts it at `target`, replacing any
@@ -17,9 +15,5 @@ void save_jpeg(const vips::VImage& image, const std::filesystem::path& target);
 
 // As save_jpeg(), as a lossless PNG.
 void save_png(const vips::VImage& image, const std::filesystem::path& target);
-
-// Copies a lazy or library-held image into a plain pixel buffer.
-RgbImage to_rgb_image(const vips::VImage& image);
-vips::VImage from_rgb_image(const RgbImage& image);
 
 }  // namespace quillmere

@@ -58,6 +58,16 @@ protected:
         return lines;
     }
 
+    // A watermark folder with five marks in "Cats" and two at the top level.
+    void use_cats_and_top_level_marks()
+    {
+        for (int i = 0; i < 5; ++i)
+            write_rgba_png(dir / "marks/Cats" / ("c" + std::to_string(i) + ".png"), 8, 8, {255, 0, 0}, 100);
+        write_rgba_png(dir / "marks/top0.png", 8, 8, {0, 255, 0}, 100);
+        write_rgba_png(dir / "marks/top1.png", 8, 8, {0, 255, 0}, 100);
+        params.watermark_path = (dir / "marks").string();
+    }
+
     std::string out(const std::string& relative) const { return (dir / "out" / relative).string(); }
     std::string in(const std::string& relative) const { return (dir / "shoot" / relative).string(); }
 
@@ -210,11 +220,7 @@ TEST_F(WorkerTest, EveryGridTakesAWatermarkOfItsOwnAndSameNamedFoldersShareAPool
     // top-level marks serve only folders without a matching subfolder.
     write_images(dir / "shoot/a/cats", 8);
     write_images(dir / "shoot/b/cats", 8);
-    for (int i = 0; i < 5; ++i)
-        write_rgba_png(dir / "marks/Cats" / ("c" + std::to_string(i) + ".png"), 8, 8, {255, 0, 0}, 100);
-    write_rgba_png(dir / "marks/top0.png", 8, 8, {0, 255, 0}, 100);
-    write_rgba_png(dir / "marks/top1.png", 8, 8, {0, 255, 0}, 100);
-    params.watermark_path = (dir / "marks").string();
+    use_cats_and_top_level_marks();
 
     const auto lines = run();
     EXPECT_EQ(lines.back(), "done: 5/5");
@@ -244,11 +250,7 @@ TEST_F(WorkerTest, PlanStaysWithinWhatTheWatermarksAllow)
     write_images(dir / "shoot/dogs", 3);
     write_images(dir / "shoot/trip", 1);
     write_images(dir / "shoot/trip/cats", 6);
-    for (int i = 0; i < 5; ++i)
-        write_rgba_png(dir / "marks/Cats" / ("c" + std::to_string(i) + ".png"), 8, 8, {255, 0, 0}, 100);
-    write_rgba_png(dir / "marks/top0.png", 8, 8, {0, 255, 0}, 100);
-    write_rgba_png(dir / "marks/top1.png", 8, 8, {0, 255, 0}, 100);
-    params.watermark_path = (dir / "marks").string();
+    use_cats_and_top_level_marks();
 
     auto done_line = [&](int requested) {
         params.requested_num_grids = requested;
