@@ -1,0 +1,17 @@
+// quillmere: the desktop window.
+
+#include <QApplication>
+
+#include "engine/pixels/imaging.h"
+#include "ui/app.h"
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    quillmere::init_imaging(argv[0]);
+    quillmere::App app;
+    app.show();
+    const int status = application.exec();
+    app.finish_running_job();
+    return status;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace quillmere {
+
+// Modal boxes and the folder chooser, behind one seam so that tests can see
+// what would have been shown and answer for the user.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual void show_error(QWidget* parent, const QString& title, const QString& text);
+    virtual void show_info(QWidget* parent, const QString& title, const QString& text);
+    // The chosen folder, or empty text when the user cancels.
+    virtual QString choose_folder(QWidget* parent, const QString& title);
+};
+
+// Opens `url` in the desktop's browser; any failure is ignored.
+void open_url(const QString& url);
+
+}  // namespace quillmere

@@ -1,0 +1,36 @@
+#include "ui/text_spin_box.h"
+
+#include <QLineEdit>
+#include <algorithm>
+
+#include "engine/options/number_reading.h"
+#include "ui/observable_value.h"
+
+namespace quillmere {
+
+TextSpinBox::TextSpinBox(ObservableValue& value, int minimum, int maximum, QWidget* parent)
+    : QAbstractSpinBox(parent), value_(value), minimum_(minimum), maximum_(maximum)
+{
+    value_.bind(lineEdit());
+}
+
+void TextSpinBox::stepBy(int steps)
+{
+    // Text that is no number steps from the bottom of the range.
+    const std::optional<int> current = read_whole_number(value_.get().toStdString());
+    const long long next = current ? static_cast<long long>(*current) + steps : minimum_;
+    value_.set(QString::number(std::clamp<long long>(next, minimum_, maximum_)));
+    Q_EMIT stepped();
+}
+
+QValidator::State TextSpinBox::validate(QString&, int&) const
+{
+    return QValidator::Acceptable;
+}
+
+QAbstractSpinBox::StepEnabled TextSpinBox::stepEnabled() const
+{
+    return StepUpEnabled | StepDownEnabled;
+}
+
+}  // namespace quillmere

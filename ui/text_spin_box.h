@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QAbstractSpinBox>
+
+namespace quillmere {
+
+class ObservableValue;
+
+// A spin box that accepts any typed text, so that a bad value reaches the
+// job start and is reported there instead of being silently corrected. The
+// arrows (and arrow keys) step a number by 1 and stop at the range.
+class TextSpinBox : public QAbstractSpinBox {
+    Q_OBJECT
+public:
+    TextSpinBox(ObservableValue& value, int minimum, int maximum, QWidget* parent = nullptr);
+
+    void stepBy(int steps) override;
+    QValidator::State validate(QString& input, int& pos) const override;
+
+Q_SIGNALS:
+    // An arrow step; typing does not emit it.
+    void stepped();
+
+protected:
+    StepEnabled stepEnabled() const override;
+
+private:
+    ObservableValue& value_;
+    int minimum_;
+    int maximum_;
+};
+
+}  // namespace quillmere
