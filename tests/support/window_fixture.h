@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "tests/support/fixtures.h"
+#include "ui/app.h"
+
+namespace quillmere::testing {
+
+// Stands in for the modal boxes and folder choosers: records what would have
+// been shown and answers folder choosers from a list.
+class RecordingDialogs : public Dialogs {
+public:
+    struct Shown {
+        QString kind;  // "error" or "info"
+        QString title;
+        QString text;
+    };
+
+    void show_error(QWidget*, const QString& title, const QString& text) override
+    {
+        shown->push_back({"error", title, text});
+        if (while_open)
+            while_open();
+    }
+    void show_info(QWidget*, const QString& title, const QString& text) override
+    {
+        shown->push_back({"info", title, text});
+    }
+    QString choose_folder(QWidget*, const QString& title) override
+    {
+        chooser_titles->push_back(title);
+        return folder_answers->empty() ? QString() : folder_answers->takeFirst();
+    }
+
+    std::shared_ptr<std::vector<Shown>> shown = std::make_shared<std::vector<Shown>>();
+    std::shared_ptr<QStringList> chooser_titles = std::make_shared<QStringList>();
+    std::shared_ptr<QStringList> folder_answers = std::make_shared<QStringList>();
+    // Runs while a modal error box would be open (to look at the window then).
+    std::function<void()> while_open;
+};
+
+// A window with recording dialogs, its home folder pointed at a fresh
+// temporary folder so no real settings are read or written.
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest()
+    {
+        qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+        app = std::make_unique<App>();
+        auto recording = std::make_unique<RecordingDialogs>();
+        dialogs = recording.get();
+        app->set_dialogs(std::move(recording));
+    }
+
+    ~WindowTest() override { app->finish_running_job(); }
+
+    // Lets the event loop run (timers, the pump) until `done` holds.
+    template <class Condition>
+    bool process_until(Condition done, int timeout_ms = 30000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > timeout_ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
+    TempDir home;
+    std::unique_ptr<App> app;
+    RecordingDialogs* dialogs = nullptr;
+};
+
+}  // namespace quillmere::testing
