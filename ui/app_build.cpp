@@ -1,6 +1,8 @@
 // Building the window: theme, menu and the six areas from top to bottom.
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,10 +27,13 @@ namespace quillmere {
 
 namespace {
 
-// Width of `chars` average characters of the widget's font.
+// Width of `chars` average characters of the widget's font, plus its frame
+// and, for spin boxes and drop-downs, room for the arrows.
 int char_width(const QWidget* widget, int chars)
 {
-    return widget->fontMetrics().averageCharWidth() * chars + 2 * widget->fontMetrics().averageCharWidth();
+    const int text = widget->fontMetrics().averageCharWidth() * (chars + 2);
+    const bool has_arrows = qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget);
+    return has_arrows ? text + widget->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8 : text;
 }
 
 QPushButton* action_button(const QString& text, const char* background, const char* foreground, const char* active)
