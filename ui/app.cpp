@@ -10,6 +10,7 @@
 
 #include "engine/options/option_texts.h"
 #include "engine/worker/grid_worker.h"
+#include "settings/settings_file.h"
 #include "ui/app_constants.h"
 
 namespace quillmere {
@@ -89,7 +90,7 @@ void App::_load_state()
 {
     // Every value is written, restored or not, so the estimate runs once for
     // each of the three values it reads and once more at the end.
-    const OptionTexts restored;
+    const OptionTexts restored = options_from_settings(load_config());
     const std::pair<ObservableValue*, const std::string*> values[] = {
         {&input_var, &restored.input},         {&output_var, &restored.output}, {&watermark_var, &restored.watermark},
         {&requested_var, &restored.requested}, {&pergrid_var, &restored.per},   {&size_var, &restored.size},
@@ -103,6 +104,15 @@ void App::_load_state()
 
 void App::_save_state()
 {
+    save_config(settings_from_options(_option_texts()));
+}
+
+OptionTexts App::_option_texts() const
+{
+    const auto text = [](const ObservableValue& value) { return value.get().toStdString(); };
+    return {text(input_var),   text(output_var), text(watermark_var), text(requested_var),
+            text(pergrid_var), text(size_var),   text(upscale_var),   text(gap_var),
+            text(bg_var),      text(prefix_var), text(startnum_var)};
 }
 
 }  // namespace quillmere

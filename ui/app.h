@@ -6,6 +6,7 @@
 
 #include "engine/job/job_params.h"
 #include "engine/job/job_queue.h"
+#include "engine/options/option_texts.h"
 #include "engine/pixels/rgb_image.h"
 #include "ui/dialogs.h"
 #include "ui/observable_value.h"
@@ -99,10 +100,10 @@ private:
     // Settings.
     void _load_state();
     void _save_state();
+    OptionTexts _option_texts() const;
 
     // Jobs.
     std::optional<JobParams> _collect_params(JobMode mode);
-    std::pair<int, int> _parse_size() const;
     void _set_upscale_from_combo(const QString& picked);
     void _lock(bool running = true);
     void _run();

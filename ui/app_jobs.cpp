@@ -20,33 +20,14 @@
 
 namespace quillmere {
 
-namespace {
-
-std::string text_of(const ObservableValue& value)
-{
-    return value.get().toStdString();
-}
-
-}  // namespace
-
 std::optional<JobParams> App::_collect_params(JobMode mode)
 {
-    const OptionTexts options{text_of(input_var),    text_of(output_var),  text_of(watermark_var),
-                              text_of(requested_var), text_of(pergrid_var), text_of(size_var),
-                              text_of(upscale_var),  text_of(gap_var),     text_of(bg_var),
-                              text_of(prefix_var),   text_of(startnum_var)};
     try {
-        return collect_job_params(options, mode);
+        return collect_job_params(_option_texts(), mode);
     } catch (const InvalidOptions& error) {
         dialogs_->show_error(this, "Invalid Options", QString::fromStdString(error.what()));
         return std::nullopt;
     }
-}
-
-std::pair<int, int> App::_parse_size() const
-{
-    const CanvasSize size = parse_canvas_size(text_of(size_var));
-    return {size.width, size.height};
 }
 
 void App::_set_upscale_from_combo(const QString& picked)

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/options/option_texts.h"
+
+namespace quillmere {
+
+// The settings record: a JSON object whose members keep the order they were
+// written in. The eleven members the program writes are named like the
+// fields of OptionTexts.
+using SettingsRecord = nlohmann::ordered_json;
+
+struct ConfigPaths {
+    std::filesystem::path current;  // NEW_CONFIG_PATH, the file written
+    std::filesystem::path legacy;   // OLD_CONFIG_PATH, read only while `current` is no regular file
+};
+
+// The two files in the user's home directory as the platform reports it.
+ConfigPaths config_paths();
+
+// The record in the current file, or in the legacy one when the current one
+// does not exist as a regular file. Never fails: a missing, unreadable,
+// damaged, empty, oversized, non-UTF-8 or non-object file gives an empty
+// record. A leading UTF-8 byte-order mark is ignored.
+SettingsRecord load_config(const ConfigPaths& paths = config_paths());
+
+// Writes `cfg` to the current file, two spaces per member, raw UTF-8, the
+// platform's line breaks and none at the end. The text goes to a temporary
+// file beside it that is then renamed over it, so the old file stays whole
+// until the new one is complete. Never fails and reports nothing.
+void save_config(const SettingsRecord& cfg, const ConfigPaths& paths = config_paths());
+
+// The option values a record restores: a member of text is taken as it is,
+// a number as its decimal text, true and false as those words, an array or
+// object as its JSON text; a missing or null member gives the initial value.
+// Nothing is validated here; a bad number is refused when a job starts.
+OptionTexts options_from_settings(const SettingsRecord& cfg);
+
+// The record to save for these option values, which have just passed the
+// job start's readings: texts as they stand, whole numbers as integers and
+// the upscale factor as a number.
+SettingsRecord settings_from_options(const OptionTexts& options);
+
+}  // namespace quillmere

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include "settings/settings_file.h"
+#include "tests/support/fixtures.h"
+
+using namespace quillmere;
+using namespace quillmere::testing;
+
+namespace {
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    ConfigPaths paths{dir / ".quillmere_config.json", dir / ".tessvane_config.json"};
+
+    OptionTexts saved_and_loaded(const OptionTexts& options)
+    {
+        save_config(settings_from_options(options), paths);
+        return options_from_settings(load_config(paths));
+    }
+};
+
+TEST_F(SettingsFileTest, WritesTheExactLayout)
+{
+    OptionTexts options;
+    options.input = "D:/photos/summer";
+    options.output = "D:/grids";
+    save_config(settings_from_options(options), paths);
+    EXPECT_EQ(read_bytes(paths.current),
+              "{\n"
+              "  \"input\": \"D:/photos/summer\",\n"
+              "  \"output\": \"D:/grids\",\n"
+              "  \"watermark\": \"\",\n"
+              "  \"requested\": 100,\n"
+              "  \"per\": 2,\n"
+              "  \"size\": \"600x1200\",\n"
+              "  \"upscale\": 1.0,\n"
+              "  \"gap\": 0,\n"
+              "  \"bg\": \"#000000\",\n"
+              "  \"prefix\": \"\",\n"
+              "  \"startnum\": 1\n"
+              "}");
+    EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{".quillmere_config.json"});  // no temporary left
+}
+
+TEST_F(SettingsFileTest, TextsRoundTripWithRawUtf8AndJsonEscapes)
+{
+    OptionTexts options;
+    options.input = "C:\\Fotos\\Café \"東京\"";
+    options.prefix = std::string("tab\there, line\nbreak, bell\x07, unit\x1f");
+    options.watermark = "  spaced  ";
+    options.bg = "";
+    const std::string text = [&] {
+        save_config(settings_from_options(options), paths);
+        return read_bytes(paths.current);
+    }();
+    EXPECT_NE(text.find(R"("input": "C:\\Fotos\\Café \"東京\"")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("prefix": "tab\there, line\nbreak, bell\u0007, unit\u001f")"), std::string::npos) << text;
+
+    const OptionTexts loaded = options_from_settings(load_config(paths));
+    EXPECT_EQ(loaded.input, options.input);
+    EXPECT_EQ(loaded.prefix, options.prefix);
+    EXPECT_EQ(loaded.watermark, options.watermark);  // kept as typed, white space and all
+    EXPECT_EQ(loaded.bg, "");
+}
+
+TEST_F(SettingsFileTest, NumbersAreWrittenAsNumbers)
+{
+    struct Case {
+        const char* upscale;
+        const char* written;
+    };
+    for (const Case& c : {Case{"1.0", "1.0"}, Case{"2", "2.0"}, Case{"2.5", "2.5"}, Case{"10.0", "10.0"},
+                          Case{" 0.1 ", "0.1"}}) {
+        SCOPED_TRACE(c.upscale);
+        OptionTexts options;
+        options.upscale = c.upscale;
+        options.startnum = "0";
+        options.requested = " 12 ";
+        options.size = "800x";
+        save_config(settings_from_options(options), paths);
+        const std::string text = read_bytes(paths.current);
+        EXPECT_NE(text.find(std::string("\"upscale\": ") + c.written + ","), std::string::npos) << text;
+        EXPECT_NE(text.find("\"startnum\": 0\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"requested\": 12,"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"size\": \"800x\","), std::string::npos) << text;
+    }
+}
+
+TEST_F(SettingsFileTest, TextThatIsNotUtf8StillGivesValidJson)
+{
+    OptionTexts options;
+    options.input = "/photos/\xff\xfe-raw";
+    save_config(settings_from_options(options), paths);
+    const SettingsRecord record = load_config(paths);
+    ASSERT_TRUE(record.contains("input"));
+    EXPECT_EQ(record["input"], "/photos/\xEF\xBF\xBD\xEF\xBF\xBD-raw");
+}
+
+TEST_F(SettingsFileTest, TheLegacyFileIsReadOnlyWhileTheCurrentOneIsMissing)
+{
+    const std::string legacy = R"({"input": "legacy"})";
+    const std::string current = R"({"input": "current"})";
+    struct Case {
+        const char* name;
+        std::optional<std::string> current_text;  // nothing: no file
+        bool current_is_folder;
+        std::optional<std::string> legacy_text;
+        std::string expected_input;
+    };
+    const Case cases[] = {
+        {"only legacy", std::nullopt, false, legacy, "legacy"},
+        {"both", current, false, legacy, "current"},
+        {"damaged current, legacy unread", "{oops", false, legacy, ""},
+        {"current is a folder", std::nullopt, true, legacy, "legacy"},
+        {"neither", std::nullopt, false, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(paths.current);
+        std::filesystem::remove_all(paths.legacy);
+        if (c.current_text)
+            write_bytes(paths.current, *c.current_text);
+        if (c.current_is_folder)
+            std::filesystem::create_directory(paths.current);
+        if (c.legacy_text)
+            write_bytes(paths.legacy, *c.legacy_text);
+        EXPECT_EQ(options_from_settings(load_config(paths)).input, c.expected_input);
+    }
+}
+
+TEST_F(SettingsFileTest, SavingNeverTouchesTheLegacyFileAndTheCurrentOneWinsAfterwards)
+{
+    write_bytes(paths.legacy, R"({"input": "legacy", "gap": 7})");
+    OptionTexts options = options_from_settings(load_config(paths));
+    EXPECT_EQ(options.gap, "7");
+    options.input = "new";
+    save_config(settings_from_options(options), paths);
+    EXPECT_EQ(read_bytes(paths.legacy), R"({"input": "legacy", "gap": 7})");
+    EXPECT_EQ(options_from_settings(load_config(paths)).input, "new");
+}
+
+TEST_F(SettingsFileTest, DamagedFilesGiveTheDefaults)
+{
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"array", "[1, 2, 3]"},
+        {"string", "\"input\""},
+        {"not JSON", "input = /photos"},
+        {"invalid UTF-8", "{\"input\": \"\xff\xfe\"}"},
+        {"cut short", "{\"input\": \"/photos\", \"gap\""},
+        {"huge", "{\"input\": \"" + std::string(2 << 20, 'a') + "\"}"},
+    };
+    for (const auto& [name, text] : cases) {
+        SCOPED_TRACE(name);
+        write_bytes(paths.current, text);
+        EXPECT_TRUE(load_config(paths).empty());
+        const OptionTexts defaults;
+        EXPECT_EQ(options_from_settings(load_config(paths)).size, defaults.size);
+    }
+}
+
+TEST_F(SettingsFileTest, AByteOrderMarkIsIgnored)
+{
+    write_bytes(paths.current, "\xEF\xBB\xBF{\"input\": \"/photos\"}");
+    EXPECT_EQ(options_from_settings(load_config(paths)).input, "/photos");
+}
+
+TEST_F(SettingsFileTest, MembersOfOtherTypesBecomeText)
+{
+    write_bytes(paths.current, R"({"requested": 3, "upscale": 2.5, "per": "4", "gap": true, "bg": null,
+        "size": [700, 700], "prefix": {"a": 1}, "startnum": -5, "unknown": 1})");
+    const OptionTexts options = options_from_settings(load_config(paths));
+    EXPECT_EQ(options.requested, "3");
+    EXPECT_EQ(options.upscale, "2.5");
+    EXPECT_EQ(options.per, "4");
+    EXPECT_EQ(options.gap, "true");       // refused as a number when a job starts
+    EXPECT_EQ(options.bg, "#000000");     // null counts as missing
+    EXPECT_EQ(options.size, "[700,700]");  // no canvas size: 600 x 1200 at the job start
+    EXPECT_EQ(options.prefix, R"({"a":1})");
+    EXPECT_EQ(options.startnum, "-5");
+    EXPECT_EQ(options.input, "");
+}
+
+TEST_F(SettingsFileTest, AFailedSaveIsSilentAndLeavesNothingBehind)
+{
+    std::filesystem::create_directory(paths.current);  // a folder where the file should go
+    EXPECT_NO_THROW(save_config(settings_from_options(OptionTexts{}), paths));
+    EXPECT_TRUE(std::filesystem::is_directory(paths.current));
+    EXPECT_TRUE(files_below(dir.path()).empty());
+
+    const ConfigPaths nowhere{dir / "missing/.quillmere_config.json", dir / "missing/.tessvane_config.json"};
+    EXPECT_NO_THROW(save_config(settings_from_options(OptionTexts{}), nowhere));
+}
+
+TEST_F(SettingsFileTest, AllValuesRoundTrip)
+{
+    const OptionTexts options{"/in", "/out", "/marks", "7", "6", "700x700", "3.0", "12", "white", "Summer Sale", "9"};
+    const OptionTexts loaded = saved_and_loaded(options);
+    EXPECT_EQ(loaded.input, "/in");
+    EXPECT_EQ(loaded.output, "/out");
+    EXPECT_EQ(loaded.watermark, "/marks");
+    EXPECT_EQ(loaded.requested, "7");
+    EXPECT_EQ(loaded.per, "6");
+    EXPECT_EQ(loaded.size, "700x700");
+    EXPECT_EQ(loaded.upscale, "3.0");
+    EXPECT_EQ(loaded.gap, "12");
+    EXPECT_EQ(loaded.bg, "white");
+    EXPECT_EQ(loaded.prefix, "Summer Sale");
+    EXPECT_EQ(loaded.startnum, "9");
+}
+
+}  // namespace
