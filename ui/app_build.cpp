@@ -22,6 +22,7 @@
 #include "ui/choice_box.h"
 #include "ui/link_label.h"
 #include "ui/text_spin_box.h"
+#include "ui/tool_tip.h"
 
 namespace quillmere {
 
@@ -162,8 +163,10 @@ QWidget* App::_build_options()
 
     sp1 = new TextSpinBox(requested_var, 1, 10000);
     place(0, 1, "How many grids to try:", sp1, 10);
+    new ToolTip(sp1, "Upper bound; app will cap to what’s possible without reusing images/watermarks.");
     cb_per = new ChoiceBox(pergrid_var, {"2", "4", "6", "8"});
     place(0, 3, "Images per grid:", cb_per, 8);
+    new ToolTip(cb_per, "Choose the layout size (2=1×2, 4=2×2, 6=3×2, 8=4×2).");
     cb_size = new ChoiceBox(size_var, {"600x1200", "800x1200", "1000x1500", "1080x1920"});
     place(1, 1, "Canvas size:", cb_size, 12);
     QStringList factors;
@@ -173,14 +176,17 @@ QWidget* App::_build_options()
     place(1, 3, "Upscale factor:", cb_up, 8);
     sp_gap = new TextSpinBox(gap_var, 0, 40);
     place(2, 1, "Cell gap (px):", sp_gap, 8);
+    new ToolTip(sp_gap, "Space between cells in the grid.");
     ent_bg = new QLineEdit;
     bg_var.bind(ent_bg);
     place(2, 3, "Background color:", ent_bg, 10);
+    new ToolTip(ent_bg, "Any color like #000000, #ffffff, or 'white'.");
     auto* prefix = new QLineEdit;
     prefix_var.bind(prefix);
     place(3, 1, "Output filename prefix:", prefix, 24);
     sp_start = new TextSpinBox(startnum_var, 1, 1000000);
     place(3, 3, "Start number:", sp_start, 10);
+    new ToolTip(sp_start, "The first number in the filename (e.g., 1 → 1-slug.jpg).");
 
     max_label = new QLabel("Max grids available: –");
     max_label->setContentsMargins(6, 6, 6, 0);

@@ -1,0 +1,523 @@
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/worker/grid_worker.h"
+#include "tests/support/window_fixture.h"
+#include "ui/choice_box.h"
+#include "ui/text_spin_box.h"
+
+namespace fs = std::filesystem;
+using namespace quillmere;
+using namespace quillmere::testing;
+
+namespace {
+
+QString qtext(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+// Runs the event loop for `ms` whatever happens, as a modal box's own loop would.
+void spin_event_loop(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// A window whose folders are set for a job that can start: "shoot" holds four
+// tiny images (two grids of two) and the output folder is below the same
+// temporary folder. The canvas is small so a job takes moments.
+class JobsTest : public WindowTest {
+protected:
+    JobsTest()
+    {
+        write_images(input, 4);
+        app->input_var.set(qtext(input));
+        app->output_var.set(qtext(output));
+        app->size_var.set("60x120");
+    }
+
+    QString status() const { return app->lbl_status->text(); }
+
+    bool wait_for_status(const QString& text)
+    {
+        return process_until([&] { return status() == text; });
+    }
+
+    // Every control that a job locks, with whether it should be enabled, then
+    // the controls that must stay usable during a job: the folder entries,
+    // their "Browse…" buttons and the prefix entry.
+    ::testing::AssertionResult controls_locked(bool locked) const
+    {
+        const std::vector<std::pair<const char*, QWidget*>> lockable = {
+            {"sp1", app->sp1},       {"cb_per", app->cb_per}, {"cb_size", app->cb_size},
+            {"cb_up", app->cb_up},   {"sp_gap", app->sp_gap}, {"ent_bg", app->ent_bg},
+            {"sp_start", app->sp_start}, {"btn_run", app->btn_run}, {"btn_preview", app->btn_preview},
+        };
+        for (const auto& [name, control] : lockable) {
+            if (control->isEnabled() == locked)
+                return ::testing::AssertionFailure() << name << (locked ? " is enabled" : " is disabled");
+        }
+        if (app->btn_cancel->isEnabled() != locked)
+            return ::testing::AssertionFailure() << "btn_cancel is " << (locked ? "disabled" : "enabled");
+        for (QLineEdit* edit : app->findChildren<QLineEdit*>()) {
+            const bool inside_lockable = std::any_of(lockable.begin(), lockable.end(), [&](const auto& entry) {
+                return entry.second == edit || entry.second->isAncestorOf(edit);
+            });
+            if (!inside_lockable && !edit->isEnabled())
+                return ::testing::AssertionFailure() << "entry showing \"" << edit->text().toStdString()
+                                                     << "\" was disabled";
+        }
+        for (QPushButton* button : app->findChildren<QPushButton*>()) {
+            if (button->text() == "Browse…" && !button->isEnabled())
+                return ::testing::AssertionFailure() << "a Browse… button was disabled";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    QStringList log_lines() const { return app->log->toPlainText().split('\n', Qt::SkipEmptyParts); }
+
+    TempDir work;
+    fs::path input = work / "shoot";
+    fs::path output = work / "out";
+};
+
+// ---------------------------------------------------------------------------
+// Checks before a job starts
+
+struct StartCheck {
+    const char* name;
+    bool preview;
+    std::vector<std::pair<ObservableValue App::*, QString>> values;  // "<missing>", "<file>" name fixture paths
+    QString title;
+    QString text;  // empty: any description
+};
+
+void PrintTo(const StartCheck& check, std::ostream* os)
+{
+    *os << check.name;
+}
+
+class StartChecks : public JobsTest, public ::testing::WithParamInterface<StartCheck> {};
+
+TEST_P(StartChecks, ShowOneBoxAndLeaveTheWindowIdle)
+{
+    const StartCheck& check = GetParam();
+    for (const auto& [member, text] : check.values) {
+        QString value = text;
+        if (value == "<missing>")
+            value = qtext(work / "nowhere");
+        else if (value == "<file>")
+            value = qtext(input / "0.jpg");
+        (app.get()->*member).set(value);
+    }
+    app->log_write("line from before\n");
+
+    (check.preview ? app->btn_preview : app->btn_run)->click();
+
+    ASSERT_EQ(dialogs->shown->size(), 1u);
+    const auto& box = dialogs->shown->front();
+    EXPECT_EQ(box.kind, "error");
+    EXPECT_EQ(box.title, check.title);
+    if (check.text.isEmpty())
+        EXPECT_FALSE(box.text.isEmpty());
+    else
+        EXPECT_EQ(box.text, check.text);
+    EXPECT_EQ(status(), "Idle");
+    EXPECT_TRUE(controls_locked(false));
+    EXPECT_EQ(app->worker, nullptr);
+    EXPECT_EQ(app->log->toPlainText(), "line from before\n");
+    EXPECT_TRUE(files_below(home.path()).empty()) << "settings were saved";
+    EXPECT_FALSE(fs::exists(output));
+}
+
+const QString kInvalid = "Invalid Options";
+const QString kNoInput = "Please select a valid input folder.";
+const QString kNoOutput = "Please select an output folder.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, StartChecks,
+    ::testing::Values(
+        StartCheck{"RequestedText", false, {{&App::requested_var, "abc"}}, kInvalid, {}},
+        StartCheck{"RequestedEmpty", false, {{&App::requested_var, ""}}, kInvalid, {}},
+        StartCheck{"RequestedTextOnPreview", true, {{&App::requested_var, "abc"}}, kInvalid, {}},
+        StartCheck{"PerEmpty", false, {{&App::pergrid_var, ""}}, kInvalid, {}},
+        StartCheck{"UpscaleText", false, {{&App::upscale_var, "x2"}}, kInvalid, {}},
+        StartCheck{"StartNumberEmpty", false, {{&App::startnum_var, ""}}, kInvalid, {}},
+        StartCheck{"GapBeforeFolders",
+                   false,
+                   {{&App::gap_var, "wide"}, {&App::input_var, ""}, {&App::output_var, ""}},
+                   kInvalid,
+                   {}},
+        StartCheck{"InputBeforeOutput", false, {{&App::input_var, ""}, {&App::output_var, ""}}, "Error", kNoInput},
+        StartCheck{"InputMissing", false, {{&App::input_var, "<missing>"}}, "Error", kNoInput},
+        StartCheck{"InputIsAFile", false, {{&App::input_var, "<file>"}}, "Error", kNoInput},
+        StartCheck{"InputOnlySpaces", true, {{&App::input_var, "   "}}, "Error", kNoInput},
+        StartCheck{"PreviewInputMissing", true, {{&App::input_var, "<missing>"}}, "Error", kNoInput},
+        StartCheck{"OutputEmpty", false, {{&App::output_var, ""}}, "Error", kNoOutput},
+        StartCheck{"OutputThreeSpaces", false, {{&App::output_var, "   "}}, "Error", kNoOutput}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Runs
+
+TEST_F(JobsTest, RunLocksClearsTheLogThenSavesEveryGridAndUnlocks)
+{
+    app->log_write("line from an earlier job\n");
+    app->pb->setRange(0, 7);
+    app->pb->setValue(5);
+
+    app->btn_run->click();
+
+    EXPECT_TRUE(dialogs->shown->empty());
+    EXPECT_TRUE(controls_locked(true));
+    EXPECT_EQ(status(), "Working…");
+    EXPECT_TRUE(app->log->toPlainText().isEmpty());
+    EXPECT_EQ(app->pb->maximum(), 100);
+    EXPECT_EQ(app->pb->value(), 0);
+
+    ASSERT_TRUE(wait_for_status("Done. Created 2 grid(s).")) << status().toStdString();
+    EXPECT_EQ(app->pb->maximum(), 2);
+    EXPECT_EQ(app->pb->value(), 2);
+    EXPECT_TRUE(controls_locked(false));
+    EXPECT_TRUE(dialogs->shown->empty());
+    EXPECT_EQ(files_below(output), (std::vector<std::string>{"shoot/1.jpg", "shoot/2.jpg"}));
+
+    const QStringList lines = log_lines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.front().startsWith("✔ Saved: ") && lines.front().endsWith("1.jpg")) << lines.front().toStdString();
+    EXPECT_EQ(lines.back(), "Done. Created 2 grid image(s).");
+    EXPECT_TRUE(app->log->toPlainText().endsWith("\n"));
+
+    // The drop-down lists are selection lists again, never typed into.
+    for (ChoiceBox* list : {app->cb_per, app->cb_size, app->cb_up})
+        EXPECT_TRUE(list->lineEdit()->isReadOnly());
+}
+
+TEST_F(JobsTest, RunTakesEachOptionFromItsOwnControl)
+{
+    // Six images and two transparent watermarks allow two grids; asking for
+    // one shows that the requested count is read, the "WM:" note that the
+    // watermark folder is, and the file name, size and gap colour the rest.
+    write_images(input, 6);
+    write_rgba_png(work / "marks/a.png", 8, 8, {0, 0, 0}, 0);
+    write_rgba_png(work / "marks/b.png", 8, 8, {0, 0, 0}, 0);
+    app->watermark_var.set(qtext(work / "marks"));
+    app->requested_var.set("1");
+    app->size_var.set(" 60 x 120 ");
+    app->upscale_var.set("2.0");
+    app->gap_var.set("4");
+    app->bg_var.set("  white ");
+    app->prefix_var.set("Cat Pics");
+    app->startnum_var.set("-5");
+
+    app->btn_run->click();
+    ASSERT_TRUE(wait_for_status("Done. Created 1 grid(s).")) << status().toStdString();
+
+    ASSERT_EQ(files_below(output), std::vector<std::string>{"shoot/1-cat-pics.jpg"});
+    const fs::path saved = output / "shoot/1-cat-pics.jpg";
+    const vips::VImage image = vips::VImage::new_from_file(saved.c_str());
+    EXPECT_EQ(image.width(), 120);
+    EXPECT_EQ(image.height(), 240);
+    // Cells of 60 x 58 with a 4-pixel gap between the rows, all doubled.
+    for (double band : pixel_at(saved, 60, 119))
+        EXPECT_GT(band, 220) << "the gap is not white";
+    EXPECT_LT(pixel_at(saved, 60, 40)[0], 220) << "the first cell is missing";
+    EXPECT_TRUE(app->log->toPlainText().contains("WM: "));
+}
+
+TEST_F(JobsTest, PreviewShowsTheFirstGridFittedToThePanelAndSavesNothing)
+{
+    // A preview needs no output folder, keeps the log and the progress bar.
+    app->output_var.set("");
+    app->log_write("line from before\n");
+    app->pb->setRange(0, 7);
+    app->pb->setValue(3);
+
+    app->btn_preview->click();
+
+    EXPECT_TRUE(dialogs->shown->empty());
+    EXPECT_TRUE(controls_locked(true));
+    EXPECT_EQ(status(), "Generating preview…");
+    EXPECT_EQ(app->log->toPlainText(), "line from before\n");
+
+    ASSERT_TRUE(wait_for_status("Done.")) << status().toStdString();
+    const int panel = app->preview_panel->width();
+    const int width = panel < 100 ? 400 : panel;
+    // The 60 x 120 grid scaled by width / 60, each side truncated.
+    const auto height = static_cast<int>(120 * (static_cast<double>(width) / 60));
+    ASSERT_FALSE(app->preview_imglabel->pixmap().isNull());
+    EXPECT_EQ(app->preview_imglabel->pixmap().size(), QSize(width, height));
+    EXPECT_TRUE(app->log->toPlainText().startsWith("line from before\n"));
+    EXPECT_EQ(app->pb->maximum(), 7);
+    EXPECT_EQ(app->pb->value(), 3);
+    EXPECT_TRUE(controls_locked(false));
+    EXPECT_EQ(files_below(work.path()), (std::vector<std::string>{"shoot/0.jpg", "shoot/1.jpg", "shoot/2.jpg",
+                                                                 "shoot/3.jpg"}));
+    EXPECT_TRUE(files_below(home.path()).empty()) << "a preview saved the settings";
+}
+
+struct NothingToDo {
+    const char* name;
+    bool preview;
+    QString requested;
+    int images;
+};
+
+void PrintTo(const NothingToDo& job, std::ostream* os)
+{
+    *os << job.name;
+}
+
+class NothingToDoJobs : public JobsTest, public ::testing::WithParamInterface<NothingToDo> {};
+
+TEST_P(NothingToDoJobs, EndDoneWithTheBarAtZeroOfOne)
+{
+    fs::remove_all(input);
+    write_images(input, GetParam().images);
+    app->requested_var.set(GetParam().requested);
+
+    (GetParam().preview ? app->btn_preview : app->btn_run)->click();
+
+    ASSERT_TRUE(wait_for_status("Done.")) << status().toStdString();
+    EXPECT_EQ(app->pb->maximum(), 1);
+    EXPECT_EQ(app->pb->value(), 0);
+    EXPECT_TRUE(controls_locked(false));
+    EXPECT_TRUE(dialogs->shown->empty());
+    EXPECT_FALSE(fs::exists(output / "shoot/1.jpg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, NothingToDoJobs,
+                         ::testing::Values(NothingToDo{"NegativeRequest", false, "-3", 4},
+                                           NothingToDo{"TooFewImages", false, "100", 1},
+                                           NothingToDo{"PreviewOfZeroGrids", true, "0", 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Cancelling
+
+TEST_F(JobsTest, CancelStopsTheRunBetweenGridsAndTheNextRunStartsClear)
+{
+    // Twenty large grids take long enough to press Cancel in the middle.
+    write_images(input, 40);
+    app->size_var.set("2000x4000");
+
+    app->btn_run->click();
+    ASSERT_TRUE(process_until([&] { return status().startsWith("Progress: "); })) << status().toStdString();
+    app->btn_cancel->click();
+    EXPECT_EQ(status(), "Cancelling…");
+    EXPECT_TRUE(app->cancel_event->load());
+    EXPECT_TRUE(controls_locked(true)) << "Cancel alone must not unlock";
+
+    ASSERT_TRUE(wait_for_status("Cancelled")) << status().toStdString();
+    EXPECT_TRUE(controls_locked(false));
+    EXPECT_EQ(log_lines().back(), "Cancelled by user.");
+    const auto saved = static_cast<int>(files_below(output).size());
+    EXPECT_LT(saved, 20);
+    EXPECT_EQ(app->pb->value(), saved) << "the bar stays at the last grid saved";
+
+    // The next run clears the flag again and goes to its end.
+    app->size_var.set("60x120");
+    app->btn_run->click();
+    EXPECT_FALSE(app->cancel_event->load());
+    ASSERT_TRUE(wait_for_status("Done. Created 20 grid(s).")) << status().toStdString();
+}
+
+TEST_F(JobsTest, CancelAfterTheWorkerHasEndedChangesNothing)
+{
+    app->btn_run->click();
+    // The pump runs only inside the event loop, so the job's "done" waits on
+    // the queue while the worker's thread ends.
+    while (app->worker->is_alive())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(app->btn_cancel->isEnabled());
+
+    app->btn_cancel->click();
+
+    EXPECT_EQ(status(), "Working…");
+    EXPECT_FALSE(app->cancel_event->load());
+    ASSERT_TRUE(wait_for_status("Done. Created 2 grid(s).")) << status().toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// Worker failures
+
+struct WorkerFailure {
+    const char* name;
+    bool preview;
+    ObservableValue App::*value;
+    QString text;
+    QString message;  // empty: any description
+};
+
+void PrintTo(const WorkerFailure& failure, std::ostream* os)
+{
+    *os << failure.name;
+}
+
+class WorkerFailures : public JobsTest, public ::testing::WithParamInterface<WorkerFailure> {};
+
+TEST_P(WorkerFailures, ShowTheErrorWhileLockedThenEndCancelled)
+{
+    const WorkerFailure& failure = GetParam();
+    (app.get()->*failure.value).set(failure.text);
+    const QString started = failure.preview ? "Generating preview…" : "Working…";
+
+    int opened = 0;
+    dialogs->while_open = [&] {
+        ++opened;
+        // A real modal box runs its own event loop; give the pump every chance
+        // to handle the "done" behind the error in the meantime.
+        spin_event_loop(400);
+        EXPECT_TRUE(controls_locked(true));
+        EXPECT_EQ(status(), started);
+    };
+
+    (failure.preview ? app->btn_preview : app->btn_run)->click();
+    ASSERT_TRUE(wait_for_status("Cancelled")) << status().toStdString();
+
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(dialogs->shown->size(), 1u);
+    EXPECT_EQ(dialogs->shown->front().title, "Error");
+    if (failure.message.isEmpty())
+        EXPECT_FALSE(dialogs->shown->front().text.isEmpty());
+    else
+        EXPECT_EQ(dialogs->shown->front().text, failure.message);
+    EXPECT_TRUE(controls_locked(false));
+    EXPECT_FALSE(fs::exists(output / "shoot/1.jpg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, WorkerFailures,
+    ::testing::Values(WorkerFailure{"UnknownColour", false, &App::bg_var, "notacolor", {}},
+                      WorkerFailure{"ThreeImagesPerGrid", false, &App::pergrid_var, "3",
+                                    "Images per grid must be 2, 4, 6, or 8."},
+                      WorkerFailure{"PreviewWithThreeImagesPerGrid", true, &App::pergrid_var, "3",
+                                    "Images per grid must be 2, 4, 6, or 8."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The message pump, fed directly through the job queue
+
+RgbImage blank_image(int width, int height)
+{
+    return RgbImage{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3, 128)};
+}
+
+struct PumpStep {
+    const char* name;
+    JobMessage message;
+    QString status;
+    int maximum;
+    int value;
+};
+
+TEST_F(WindowTest, PumpShowsEachMessageOnTheStatusLineAndTheBar)
+{
+    // Each step is queued alone and handled by the running pump; a "done"
+    // leaves the bar where the last "progress" put it.
+    const PumpStep steps[] = {
+        {"progress of zero", ProgressMessage{0, 0}, "Working…", 1, 0},
+        {"progress", ProgressMessage{3, 1234}, "Progress: 3/1234", 1234, 3},
+        {"done", DoneMessage{1234, 1234, false}, "Done. Created 1,234 grid(s).", 1234, 3},
+        {"error", ErrorMessage{"Disk full."}, "Error", 1234, 3},
+        {"done cancelled", DoneMessage{2, 5, true}, "Cancelled", 1234, 3},
+        {"done with nothing", DoneMessage{0, 0, false}, "Done.", 1234, 3},
+        {"preview", PreviewMessage{blank_image(60, 120)}, "Preview ready", 1234, 3},
+    };
+    for (const PumpStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        app->status("before");
+        app->queue->put(step.message);
+        ASSERT_TRUE(process_until([&] { return app->lbl_status->text() != "before"; }));
+        EXPECT_EQ(app->lbl_status->text(), step.status);
+        EXPECT_EQ(app->pb->maximum(), step.maximum);
+        EXPECT_EQ(app->pb->value(), step.value);
+    }
+    ASSERT_EQ(dialogs->shown->size(), 1u);
+    EXPECT_EQ(dialogs->shown->front().title, "Error");
+    EXPECT_EQ(dialogs->shown->front().text, "Disk full.");
+}
+
+TEST_F(WindowTest, PumpHandlesABurstInOrderInOnePass)
+{
+    app->queue->put(LogMessage{"first"});
+    app->queue->put(ProgressMessage{1, 2});
+    app->queue->put(LogMessage{"second, no line end of its own"});
+    app->queue->put(DoneMessage{1, 2, false});
+    ASSERT_TRUE(process_until([&] { return app->lbl_status->text() != "Idle"; }));
+    EXPECT_EQ(app->lbl_status->text(), "Done. Created 1 grid(s).");
+    EXPECT_EQ(app->log->toPlainText(), "first\nsecond, no line end of its own\n");
+    EXPECT_EQ(app->pb->value(), 1);
+    EXPECT_EQ(app->pb->maximum(), 2);
+}
+
+struct PreviewFit {
+    int panel;
+    int image_width;
+    int image_height;
+    QSize shown;
+};
+
+TEST_F(WindowTest, PreviewIsFittedToThePanelWidthWithTruncatedSides)
+{
+    const PreviewFit cases[] = {
+        {313, 600, 1200, {312, 625}},  // 313/600 is a fraction: both products are truncated
+        {300, 600, 1200, {300, 600}},
+        {250, 100, 100, {250, 250}},   // small images are enlarged
+        {80, 600, 1200, {400, 800}},   // a narrow panel counts as 400 pixels
+        {0, 600, 1200, {400, 800}},
+    };
+    for (const PreviewFit& fit : cases) {
+        SCOPED_TRACE(fit.panel);
+        app->preview_panel->setFixedWidth(fit.panel);
+        ASSERT_EQ(app->preview_panel->width(), fit.panel);
+        app->status("before");
+        app->queue->put(PreviewMessage{blank_image(fit.image_width, fit.image_height)});
+        ASSERT_TRUE(process_until([&] { return app->lbl_status->text() == "Preview ready"; }));
+        EXPECT_EQ(app->preview_imglabel->pixmap().size(), fit.shown);
+    }
+}
+
+TEST_F(WindowTest, PreviewTooWideToShowLeavesThePumpRunning)
+{
+    // A grid so wide that its fitted height is below one pixel cannot be shown;
+    // the messages after it are still handled.
+    app->preview_panel->setFixedWidth(300);
+    app->queue->put(PreviewMessage{blank_image(4000, 10)});
+    app->queue->put(DoneMessage{0, 0, false});
+    ASSERT_TRUE(process_until([&] { return app->lbl_status->text() == "Done."; }));
+    EXPECT_TRUE(app->preview_imglabel->pixmap().isNull());
+    EXPECT_TRUE(dialogs->shown->empty());
+}
+
+// ---------------------------------------------------------------------------
+// The upscale drop-down
+
+TEST_F(WindowTest, UpscaleListShowsTheFactorInEffect)
+{
+    // A factor that is not among the choices (as restored from the settings) is shown as it is.
+    app->upscale_var.set("3.5");
+    EXPECT_EQ(app->cb_up->currentText(), "3.5");
+
+    Q_EMIT app->cb_up->activated(4);
+    EXPECT_EQ(app->upscale_var.get(), "5.0");
+    EXPECT_EQ(app->cb_up->currentText(), "5.0");
+
+    Q_EMIT app->cb_up->activated(9);
+    EXPECT_EQ(app->upscale_var.get(), "10.0");
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include <QLabel>
+#include <QLineEdit>
+
+#include "tests/support/window_fixture.h"
+#include "ui/choice_box.h"
+#include "ui/text_spin_box.h"
+#include "ui/tool_tip.h"
+
+using namespace quillmere;
+using namespace quillmere::testing;
+
+namespace {
+
+void pointer(QWidget* widget, QEvent::Type type)
+{
+    QEvent event(type);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+// Lets the event loop run for `ms` milliseconds.
+void run_events_for(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Lets the event loop run until the tip shows, for at most a few seconds.
+bool shows(const ToolTip& tip)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (tip.tipwindow.isNull() && timer.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return !tip.tipwindow.isNull();
+}
+
+TEST_F(WindowTest, FiveOptionControlsExplainThemselves)
+{
+    const std::pair<QWidget*, QString> expected[] = {
+        {app->sp1, "Upper bound; app will cap to what’s possible without reusing images/watermarks."},
+        {app->cb_per, "Choose the layout size (2=1×2, 4=2×2, 6=3×2, 8=4×2)."},
+        {app->sp_gap, "Space between cells in the grid."},
+        {app->ent_bg, "Any color like #000000, #ffffff, or 'white'."},
+        {app->sp_start, "The first number in the filename (e.g., 1 → 1-slug.jpg)."},
+    };
+    for (const auto& [control, text] : expected) {
+        const auto tips = control->findChildren<ToolTip*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(tips.size(), 1) << text.toStdString();
+        EXPECT_EQ(tips.front()->text, text);
+        EXPECT_EQ(tips.front()->delay, 700);
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{app->cb_size, app->cb_up})
+        EXPECT_TRUE(control->findChildren<ToolTip*>(Qt::FindDirectChildrenOnly).isEmpty());
+}
+
+class ToolTipTest : public ::testing::Test {
+protected:
+    ToolTipTest()
+    {
+        field.move(100, 80);
+        field.resize(120, 24);
+        field.show();
+    }
+
+    QLineEdit field{"some text"};
+};
+
+TEST_F(ToolTipTest, ShowsAfterTheDelayBelowTheCursorAndGoesOnLeave)
+{
+    ToolTip tip(&field, "Explains the field", 30);
+    pointer(&field, QEvent::Enter);
+    EXPECT_TRUE(tip.tipwindow.isNull());  // not before the delay
+    ASSERT_TRUE(shows(tip));
+    EXPECT_EQ(tip.tipwindow->text(), "Explains the field");
+    const QRect box = field.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const QPoint corner = field.mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(tip.tipwindow->pos(), QPoint(corner.x() + box.left() + 24, corner.y() + box.bottom() + 1 + 24));
+    EXPECT_TRUE(tip.tipwindow->windowFlags().testFlag(Qt::ToolTip));
+
+    pointer(&field, QEvent::Leave);
+    EXPECT_TRUE(tip.tipwindow.isNull());  // at once
+}
+
+TEST_F(ToolTipTest, CrossingFasterThanTheDelayShowsNothing)
+{
+    // No event is handled between entering and leaving, so the delay cannot run out in between.
+    ToolTip tip(&field, "Explains the field", 20);
+    pointer(&field, QEvent::Enter);
+    pointer(&field, QEvent::Leave);
+    run_events_for(100);
+    EXPECT_TRUE(tip.tipwindow.isNull());
+}
+
+TEST_F(ToolTipTest, EnteringAgainRestartsTheDelayAndNeverMakesASecondPopUp)
+{
+    ToolTip tip(&field, "Explains the field", 20);
+    pointer(&field, QEvent::Enter);
+    ASSERT_TRUE(shows(tip));
+    QLabel* first = tip.tipwindow;
+    pointer(&field, QEvent::Enter);
+    run_events_for(100);
+    EXPECT_EQ(tip.tipwindow.data(), first);
+    EXPECT_EQ(field.findChildren<QLabel*>().size(), 1);
+}
+
+TEST_F(ToolTipTest, DisabledControlsStillShowAndStateChangesDoNotHide)
+{
+    ToolTip tip(&field, "Explains the field", 20);
+    field.setEnabled(false);
+    pointer(&field, QEvent::Enter);
+    ASSERT_TRUE(shows(tip));
+    field.setEnabled(true);
+    field.setText("typed");
+    EXPECT_FALSE(tip.tipwindow.isNull());
+}
+
+TEST_F(ToolTipTest, EmptyTextNeverShows)
+{
+    ToolTip tip(&field, "", 10);
+    pointer(&field, QEvent::Enter);
+    run_events_for(80);
+    EXPECT_TRUE(tip.tipwindow.isNull());
+}
+
+TEST_F(ToolTipTest, AnUnmappedControlHangsThePopUpOffItsCorner)
+{
+    field.hide();
+    ToolTip tip(&field, "Explains the field", 10);
+    pointer(&field, QEvent::Enter);
+    ASSERT_TRUE(shows(tip));
+    EXPECT_EQ(tip.tipwindow->pos(), field.mapToGlobal(QPoint(0, 0)) + QPoint(24, 24));
+}
+
+}  // namespace
