@@ -8,7 +8,7 @@ const char* const kBatchUsage =
     "Usage: quillmere-batch --input DIR [--output DIR] [--watermark DIR]\n"
     "                       [--requested N] [--per N] [--size WxH] [--upscale F]\n"
     "                       [--gap N] [--bg COLOR] [--prefix TEXT] [--startnum N]\n"
-    "                       [--preview FILE.png] [--estimate]\n"
+    "                       [--preview FILE.png] [--estimate] [--settings]\n"
     "\n"
     "Makes grid images from every folder of the input tree and saves them as\n"
     "numbered JPEG files below OUTPUT/<input folder name>, mirroring the tree.\n"
@@ -26,25 +26,36 @@ const char* const kBatchUsage =
     "  --startnum N       number of the first saved file (default 1)\n"
     "  --preview FILE.png make only the first grid and write it to FILE.png\n"
     "  --estimate         print how many grids the folders allow, and stop\n"
+    "  --settings         start from the values the window saved last; options\n"
+    "                     given here override them (the file is never written)\n"
     "  --help             print this text\n"
     "\n"
     "Exit status: 0 done, 1 the job failed, 2 bad options or folders, 130 cancelled.\n";
 
 namespace {
 
-std::string* value_slot(BatchOptions& options, const std::string& name)
+// The option field an option name sets, or nullptr for a name that is no value option.
+std::string OptionTexts::*value_member(const std::string& name)
 {
-    OptionTexts& t = options.texts;
-    const std::pair<const char*, std::string*> slots[] = {
-        {"input", &t.input},     {"output", &t.output}, {"watermark", &t.watermark}, {"requested", &t.requested},
-        {"per", &t.per},         {"size", &t.size},     {"upscale", &t.upscale},     {"gap", &t.gap},
-        {"bg", &t.bg},           {"prefix", &t.prefix}, {"startnum", &t.startnum},
+    static constexpr std::pair<std::string_view, std::string OptionTexts::*> members[] = {
+        {"input", &OptionTexts::input},         {"output", &OptionTexts::output}, {"watermark", &OptionTexts::watermark},
+        {"requested", &OptionTexts::requested}, {"per", &OptionTexts::per},       {"size", &OptionTexts::size},
+        {"upscale", &OptionTexts::upscale},     {"gap", &OptionTexts::gap},       {"bg", &OptionTexts::bg},
+        {"prefix", &OptionTexts::prefix},       {"startnum", &OptionTexts::startnum},
     };
-    const auto* found = std::find_if(std::begin(slots), std::end(slots), [&](const auto& slot) { return name == slot.first; });
-    return found == std::end(slots) ? nullptr : found->second;
+    const auto* found = std::find_if(std::begin(members), std::end(members),
+                                     [&](const auto& member) { return member.first == name; });
+    return found == std::end(members) ? nullptr : found->second;
 }
 
 }  // namespace
+
+OptionTexts BatchOptions::texts(OptionTexts base) const
+{
+    for (const auto& [name, value] : values)
+        base.*value_member(name) = value;
+    return base;
+}
 
 BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
 {
@@ -57,15 +68,15 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
         const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         const bool inline_value = equals != std::string::npos;
 
-        if (name == "help" || name == "estimate") {
+        if (name == "help" || name == "estimate" || name == "settings") {
             if (inline_value)
                 throw UsageError("option '--" + name + "' takes no value");
-            (name == "help" ? options.help : options.estimate) = true;
+            (name == "help" ? options.help : name == "estimate" ? options.estimate : options.settings) = true;
             continue;
         }
 
-        std::string* slot = value_slot(options, name);
-        if (!slot && name != "preview")
+        const bool is_value = value_member(name) != nullptr;
+        if (!is_value && name != "preview")
             throw UsageError("unknown option '--" + name + "'");
         std::string value;
         if (inline_value) {
@@ -75,8 +86,8 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
                 throw UsageError("option '--" + name + "' needs a value");
             value = arguments[++i];
         }
-        if (slot)
-            *slot = std::move(value);
+        if (is_value)
+            options.values.emplace_back(name, std::move(value));
         else
             options.preview_file = std::move(value);
     }

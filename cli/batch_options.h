@@ -12,10 +12,14 @@ namespace quillmere {
 // What the command line asks for. Option values are kept as typed and read
 // later by the same rules as the window's controls.
 struct BatchOptions {
-    OptionTexts texts;
-    std::optional<std::string> preview_file;  // --preview FILE.png
-    bool estimate = false;                    // --estimate
-    bool help = false;                        // --help
+    std::vector<std::pair<std::string, std::string>> values;  // (name, value) in the order given
+    std::optional<std::string> preview_file;                  // --preview FILE.png
+    bool settings = false;                                    // --settings
+    bool estimate = false;                                    // --estimate
+    bool help = false;                                        // --help
+
+    // `base` with every value given on the command line put over it.
+    OptionTexts texts(OptionTexts base = {}) const;
 };
 
 // A command line that cannot be understood; what() says why.

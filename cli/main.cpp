@@ -12,6 +12,7 @@
 #include "cli/batch_run.h"
 #include "engine/estimate/capacity_estimate.h"
 #include "engine/pixels/imaging.h"
+#include "settings/settings_file.h"
 
 namespace {
 
@@ -60,13 +61,14 @@ int main(int argc, char** argv)
         std::fputs(kBatchUsage, stdout);
         return 0;
     }
+    const OptionTexts texts = options.texts(options.settings ? options_from_settings(load_config()) : OptionTexts{});
     if (options.estimate)
-        return estimate(options.texts);
+        return estimate(texts);
 
     const JobMode mode = options.preview_file ? JobMode::preview : JobMode::run;
     JobParams params;
     try {
-        params = collect_job_params(options.texts, mode);
+        params = collect_job_params(texts, mode);
     } catch (const InvalidOptions& error) {
         print_error(std::string("Invalid Options: ") + error.what());
         return kExitUsage;

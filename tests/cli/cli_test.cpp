@@ -804,3 +804,29 @@ TEST_F(BatchCommand, InterruptCancelsBetweenGridsLeavingOnlyCompleteFiles)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BatchCommand, SettingsStartFromTheSavedValuesAndTheCommandLineOverrides)
+{
+    const fs::path home = dir / "home";
+    write_images(in, 8);
+    write_bytes(home / ".quillmere_config.json", R"({"input": ")" + s(in) + R"(", "output": ")" + s(dir / "saved-out") +
+                                                     R"(", "per": 4, "size": "60x120", "prefix": "Saved Prefix"})");
+    const std::string saved_settings = read_bytes(home / ".quillmere_config.json");
+    const std::string previous_home = std::getenv("HOME") ? std::string(std::getenv("HOME")) : std::string();
+    setenv("HOME", s(home).c_str(), 1);
+
+    const Outcome estimate = run_batch({"--settings", "--estimate"});
+    const Outcome run = run_batch({"--settings", "--prefix", "", "--requested", "1"});
+    const Outcome ignored = run_batch({"--estimate", "--input", s(in)});  // without --settings: per 2
+
+    setenv("HOME", previous_home.c_str(), 1);
+    EXPECT_EQ(estimate.out, "Max grids available: 2\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(files_below(dir / "saved-out"), std::vector<std::string>{"shoot/1.jpg"});
+    EXPECT_EQ(ignored.out, "Max grids available: 4\n");
+    EXPECT_EQ(read_bytes(home / ".quillmere_config.json"), saved_settings);  // never written
+}
+
+}  // namespace
