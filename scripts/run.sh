@@ -1,13 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release preset and starts the program.
-# Arguments are passed on to the program.
+# Installs what is missing, builds the release preset and starts the window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/bootstrap.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
-if [[ $# -eq 0 ]]; then
-  set -- --help
-fi
-exec build/release/cli/quillmere-batch "$@"
+exec build/release/app/quillmere
