@@ -7,6 +7,7 @@
 
 #include "engine/files/paths.h"
 #include "engine/pixels/imaging.h"
+#include "engine/pixels/jpeg_decode.h"
 #include "engine/pixels/vips_errors.h"
 
 namespace quillmere {
@@ -84,28 +85,33 @@ vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int mi
 {
     const std::string file = path_text(path);
     const std::string context = "Cannot read image '" + file + "'";
-    Format format;
     try {
-        format = sniff_format(path);
+        const Format format = sniff_format(path);
+        if (format == Format::other)
+            throw std::runtime_error("not a JPEG, PNG or WebP image");
+        return with_vips_context(context, [&] {
+            // Opening reads only the header, so the size check costs no decoding.
+            const vips::VImage header = load(file, format, 1);
+            const auto pixels = static_cast<std::int64_t>(header.width()) * header.height();
+            if (pixels > kMaxImagePixels)
+                throw std::runtime_error(std::to_string(header.width()) + " x " + std::to_string(header.height()) +
+                                         " pixels is above the limit of " + std::to_string(kMaxImagePixels) +
+                                         " pixels");
+            if (format == Format::jpeg) {
+                if (auto rgb = decode_jpeg_scaled(path, min_width, min_height))
+                    return to_srgb8(*rgb, alpha).copy_memory();
+            }
+            const int shrink = format == Format::png
+                                   ? 1
+                                   : reduced_scale(header.width(), header.height(), min_width, min_height);
+            const vips::VImage decoded = shrink == 1 ? header : load(file, format, shrink);
+            return to_srgb8(decoded, alpha).copy_memory();
+        });
     } catch (const std::runtime_error& error) {
+        if (std::string_view(error.what()).starts_with(context))
+            throw;
         throw std::runtime_error(context + ": " + error.what());
     }
-    if (format == Format::other)
-        throw std::runtime_error(context + ": not a JPEG, PNG or WebP image");
-
-    return with_vips_context(context, [&] {
-        // Opening reads only the header, so the size check costs no decoding.
-        const vips::VImage header = load(file, format, 1);
-        const auto pixels = static_cast<std::int64_t>(header.width()) * header.height();
-        if (pixels > kMaxImagePixels)
-            throw std::runtime_error(context + ": " + std::to_string(header.width()) + " x " +
-                                     std::to_string(header.height()) + " pixels is above the limit of " +
-                                     std::to_string(kMaxImagePixels) + " pixels");
-        const int shrink = format == Format::png ? 1
-                                                 : reduced_scale(header.width(), header.height(), min_width, min_height);
-        const vips::VImage decoded = shrink == 1 ? header : load(file, format, shrink);
-        return to_srgb8(decoded, alpha).copy_memory();
-    });
 }
 
 }  // namespace quillmere

@@ -155,3 +155,41 @@ TEST(ParseColor, ReadsTheFormsUsersType)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ComposeGrid, SourcesInOtherColorFormsBecomeRgb)
+{
+    // Each source is mid grey in its own form; every cell must come out grey.
+    TempDir dir;
+    const auto solid = [](int bands, double value, VipsBandFormat format = VIPS_FORMAT_UCHAR) {
+        return vips::VImage::black(16, 16, vips::VImage::option()->set("bands", bands))
+            .cast(format)
+            .new_from_image(std::vector<double>(static_cast<std::size_t>(bands), value));
+    };
+    struct Case {
+        const char* file;
+        vips::VImage image;
+    };
+    const Case cases[] = {
+        {"grey.png", solid(1, 128).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W))},
+        {"grey.jpg", solid(1, 128).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W))},
+        {"sixteen.png", solid(3, 128 * 257, VIPS_FORMAT_USHORT).copy(
+                            vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16))},
+        {"cmyk.jpg", solid(4, 0).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_CMYK))},
+        {"alpha.webp", solid(4, 128).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        write_image(dir / c.file, c.image);
+        const vips::VImage grid = GridWorker::compose_grid({dir / c.file}, 1, 2, 20, 40, 0, "#f00");
+        ASSERT_EQ(grid.bands(), 3);
+        const auto pixel = pixel_at(grid, 10, 10);
+        // CMYK with no ink is white; the others are mid grey.
+        const double expected = std::string(c.file) == "cmyk.jpg" ? 255 : 128;
+        for (double value : pixel)
+            EXPECT_NEAR(value, expected, 4);
+    }
+}
+
+}  // namespace
