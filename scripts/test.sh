@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the debug preset and runs every test.
+# Installs what is missing, builds the debug preset and runs every test; then
+# runs the engine, settings and batch-command tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the tests where a job runs beside other
+# threads under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/bootstrap.sh
+
 cmake --preset dev >/dev/null
 cmake --build --preset dev
 ctest --preset dev
+
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan
+
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan --target engine_tests
+ctest --preset tsan

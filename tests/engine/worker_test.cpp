@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "engine/estimate/capacity_estimate.h"
 #include "engine/worker/grid_worker.h"
 #include "tests/support/fixtures.h"
 
@@ -295,6 +296,30 @@ TEST_F(WorkerTest, AnInputPathEndingInASeparatorWritesStraightIntoTheOutputRoot)
     params.input_path = (dir / "shoot").string() + "/";
     run();
     EXPECT_THAT(files_below(dir / "out"), ElementsAre("cats/1.jpg"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkerTest, TheEstimateCanListAndShuffleTheSameFoldersWhileAJobRuns)
+{
+    // The window's estimate runs on its own thread while a job lists the same
+    // folders and shuffles the same pools; both only read the disk.
+    write_images(dir / "shoot/cats", 12);
+    write_images(dir / "shoot/dogs", 12);
+    use_cats_and_top_level_marks();
+    auto queue = std::make_shared<JobQueue>();
+    auto worker = std::make_shared<GridWorker>(params, queue, std::make_shared<CancelFlag>(false));
+    worker->start();
+    std::optional<JobMessage> last;
+    while (!last || !std::holds_alternative<DoneMessage>(*last)) {
+        EXPECT_EQ(estimate_capacity(params.input_path, params.watermark_path, "2"), 7);
+        EXPECT_EQ(build_watermark_map(dir / "marks").subfolder_map.at("cats").size(), 5u);
+        if (auto message = queue->try_take())
+            last = std::move(message);
+    }
+    EXPECT_EQ(describe(*last), "done: 7/7");
 }
 
 }  // namespace
