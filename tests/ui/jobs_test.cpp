@@ -56,9 +56,10 @@ protected:
         return process_until([&] { return status() == text; });
     }
 
-    // Every control that a job locks, with whether it should be enabled, then
-    // the controls that must stay usable during a job: the folder entries,
-    // their "Browse…" buttons and the prefix entry.
+    // Whether the window is in the state of a running job (`locked`) or of an
+    // idle one: the seven option controls and the two start buttons disabled
+    // and Cancel enabled, or the reverse. The folder entries, their "Browse…"
+    // buttons and the prefix entry stay usable either way.
     ::testing::AssertionResult controls_locked(bool locked) const
     {
         const std::vector<std::pair<const char*, QWidget*>> lockable = {
@@ -88,6 +89,17 @@ protected:
     }
 
     QStringList log_lines() const { return app->log->toPlainText().split('\n', Qt::SkipEmptyParts); }
+
+    // Presses `button` and tells whether that started a job without any box.
+    ::testing::AssertionResult start(QPushButton* button)
+    {
+        button->click();
+        if (!dialogs->shown->empty())
+            return ::testing::AssertionFailure() << "box shown: " << dialogs->shown->front().text.toStdString();
+        if (!app->worker)
+            return ::testing::AssertionFailure() << "no worker was started";
+        return ::testing::AssertionSuccess();
+    }
 
     TempDir work;
     fs::path input = work / "shoot";
@@ -131,10 +143,11 @@ TEST_P(StartChecks, ShowOneBoxAndLeaveTheWindowIdle)
     const auto& box = dialogs->shown->front();
     EXPECT_EQ(box.kind, "error");
     EXPECT_EQ(box.title, check.title);
-    if (check.text.isEmpty())
+    if (check.text.isEmpty()) {
         EXPECT_FALSE(box.text.isEmpty());
-    else
+    } else {
         EXPECT_EQ(box.text, check.text);
+    }
     EXPECT_EQ(status(), "Idle");
     EXPECT_TRUE(controls_locked(false));
     EXPECT_EQ(app->worker, nullptr);
@@ -179,9 +192,8 @@ TEST_F(JobsTest, RunLocksClearsTheLogThenSavesEveryGridAndUnlocks)
     app->pb->setRange(0, 7);
     app->pb->setValue(5);
 
-    app->btn_run->click();
+    ASSERT_TRUE(start(app->btn_run));
 
-    EXPECT_TRUE(dialogs->shown->empty());
     EXPECT_TRUE(controls_locked(true));
     EXPECT_EQ(status(), "Working…");
     EXPECT_TRUE(app->log->toPlainText().isEmpty());
@@ -223,7 +235,7 @@ TEST_F(JobsTest, RunTakesEachOptionFromItsOwnControl)
     app->prefix_var.set("Cat Pics");
     app->startnum_var.set("-5");
 
-    app->btn_run->click();
+    ASSERT_TRUE(start(app->btn_run));
     ASSERT_TRUE(wait_for_status("Done. Created 1 grid(s).")) << status().toStdString();
 
     ASSERT_EQ(files_below(output), std::vector<std::string>{"shoot/1-cat-pics.jpg"});
@@ -238,17 +250,33 @@ TEST_F(JobsTest, RunTakesEachOptionFromItsOwnControl)
     EXPECT_TRUE(app->log->toPlainText().contains("WM: "));
 }
 
+// Makes `folder` the process's working folder while it lives.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const fs::path& folder) : kept_(fs::current_path()) { fs::current_path(folder); }
+    ~WorkingFolder() { fs::current_path(kept_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    fs::path kept_;
+};
+
 TEST_F(JobsTest, PreviewShowsTheFirstGridFittedToThePanelAndSavesNothing)
 {
     // A preview needs no output folder, keeps the log and the progress bar.
+    // Without an output folder the worker still makes the (empty) folder
+    // mirroring the input one, relative to the working folder.
+    const fs::path cwd = work / "cwd";
+    fs::create_directories(cwd);
+    const WorkingFolder in_cwd(cwd);
     app->output_var.set("");
     app->log_write("line from before\n");
     app->pb->setRange(0, 7);
     app->pb->setValue(3);
 
-    app->btn_preview->click();
+    ASSERT_TRUE(start(app->btn_preview));
 
-    EXPECT_TRUE(dialogs->shown->empty());
     EXPECT_TRUE(controls_locked(true));
     EXPECT_EQ(status(), "Generating preview…");
     EXPECT_EQ(app->log->toPlainText(), "line from before\n");
@@ -266,6 +294,7 @@ TEST_F(JobsTest, PreviewShowsTheFirstGridFittedToThePanelAndSavesNothing)
     EXPECT_TRUE(controls_locked(false));
     EXPECT_EQ(files_below(work.path()), (std::vector<std::string>{"shoot/0.jpg", "shoot/1.jpg", "shoot/2.jpg",
                                                                  "shoot/3.jpg"}));
+    EXPECT_TRUE(fs::is_directory(cwd / "shoot"));
     EXPECT_TRUE(files_below(home.path()).empty()) << "a preview saved the settings";
 }
 
@@ -289,7 +318,7 @@ TEST_P(NothingToDoJobs, EndDoneWithTheBarAtZeroOfOne)
     write_images(input, GetParam().images);
     app->requested_var.set(GetParam().requested);
 
-    (GetParam().preview ? app->btn_preview : app->btn_run)->click();
+    ASSERT_TRUE(start(GetParam().preview ? app->btn_preview : app->btn_run));
 
     ASSERT_TRUE(wait_for_status("Done.")) << status().toStdString();
     EXPECT_EQ(app->pb->maximum(), 1);
@@ -314,7 +343,7 @@ TEST_F(JobsTest, CancelStopsTheRunBetweenGridsAndTheNextRunStartsClear)
     write_images(input, 40);
     app->size_var.set("2000x4000");
 
-    app->btn_run->click();
+    ASSERT_TRUE(start(app->btn_run));
     ASSERT_TRUE(process_until([&] { return status().startsWith("Progress: "); })) << status().toStdString();
     app->btn_cancel->click();
     EXPECT_EQ(status(), "Cancelling…");
@@ -330,14 +359,14 @@ TEST_F(JobsTest, CancelStopsTheRunBetweenGridsAndTheNextRunStartsClear)
 
     // The next run clears the flag again and goes to its end.
     app->size_var.set("60x120");
-    app->btn_run->click();
+    ASSERT_TRUE(start(app->btn_run));
     EXPECT_FALSE(app->cancel_event->load());
     ASSERT_TRUE(wait_for_status("Done. Created 20 grid(s).")) << status().toStdString();
 }
 
 TEST_F(JobsTest, CancelAfterTheWorkerHasEndedChangesNothing)
 {
-    app->btn_run->click();
+    ASSERT_TRUE(start(app->btn_run));
     // The pump runs only inside the event loop, so the job's "done" waits on
     // the queue while the worker's thread ends.
     while (app->worker->is_alive())
@@ -385,16 +414,17 @@ TEST_P(WorkerFailures, ShowTheErrorWhileLockedThenEndCancelled)
         EXPECT_EQ(status(), started);
     };
 
-    (failure.preview ? app->btn_preview : app->btn_run)->click();
+    ASSERT_TRUE(start(failure.preview ? app->btn_preview : app->btn_run));
     ASSERT_TRUE(wait_for_status("Cancelled")) << status().toStdString();
 
     EXPECT_EQ(opened, 1);
     ASSERT_EQ(dialogs->shown->size(), 1u);
     EXPECT_EQ(dialogs->shown->front().title, "Error");
-    if (failure.message.isEmpty())
+    if (failure.message.isEmpty()) {
         EXPECT_FALSE(dialogs->shown->front().text.isEmpty());
-    else
+    } else {
         EXPECT_EQ(dialogs->shown->front().text, failure.message);
+    }
     EXPECT_TRUE(controls_locked(false));
     EXPECT_FALSE(fs::exists(output / "shoot/1.jpg"));
 }

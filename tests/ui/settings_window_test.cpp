@@ -57,9 +57,11 @@ TEST_F(SavingTest, OnlyARunThatPassesItsChecksSaves)
 {
     write_images(home / "shoot", 2);
     app->input_var.set(QString::fromStdString((home / "shoot").string()));
+    app->output_var.set(QString::fromStdString((home / "out").string()));
 
     app->btn_preview->click();  // a preview saves nothing
     ASSERT_TRUE(process_until([&] { return app->btn_run->isEnabled(); }));
+    app->output_var.set("   ");
     app->btn_run->click();  // refused: no output folder
     app->requested_var.set("abc");
     app->output_var.set(QString::fromStdString((home / "out").string()));
