@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QLineEdit>
 
+#include "engine/worker/grid_worker.h"
 #include "tests/support/window_fixture.h"
 #include "ui/choice_box.h"
 #include "ui/text_spin_box.h"
@@ -34,6 +35,35 @@ TEST_F(WindowTest, OpensIdleWithTheInitialValues)
     EXPECT_EQ(app->sp_gap->text(), "0");
     EXPECT_EQ(app->ent_bg->text(), "#000000");
     EXPECT_EQ(app->sp_start->text(), "1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowTest, ClosingDuringAJobLetsTheGridInProgressFinish)
+{
+    // What the program does after its window closes: the job is cancelled and
+    // the process waits for the grid in progress, so no file is cut short.
+    write_images(home / "shoot", 60, 16);
+    app->input_var.set(QString::fromStdString((home / "shoot").string()));
+    app->output_var.set(QString::fromStdString((home / "out").string()));
+    app->size_var.set("1000x2000");
+    app->btn_run->click();
+    ASSERT_TRUE(process_until([&] { return app->lbl_status->text().startsWith("Progress:"); }));
+
+    app->finish_running_job();
+    EXPECT_FALSE(app->worker->is_alive());
+    const auto saved = files_below(home / "out");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_LT(saved.size(), 30u);
+    for (const auto& file : saved) {
+        EXPECT_EQ(std::filesystem::path(file).extension(), ".jpg") << file;
+        EXPECT_NO_THROW(vips::VImage::new_from_file((home / "out" / file).c_str(),
+                                                    vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR))
+                            .avg())
+            << file;
+    }
 }
 
 }  // namespace
