@@ -83,6 +83,11 @@ SettingsRecord load_config(const ConfigPaths& paths)
     const std::string text{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
     if (!stream && !stream.eof())
         return SettingsRecord::object();
+    return parse_settings(text);
+}
+
+SettingsRecord parse_settings(std::string_view text)
+{
     // parse() refuses bytes that are not UTF-8 and skips a byte-order mark.
     SettingsRecord record = SettingsRecord::parse(text, nullptr, false);
     return record.is_object() ? record : SettingsRecord::object();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,10 @@ ConfigPaths config_paths();
 // damaged, empty, oversized, non-UTF-8 or non-object file gives an empty
 // record. A leading UTF-8 byte-order mark is ignored.
 SettingsRecord load_config(const ConfigPaths& paths = config_paths());
+
+// The record in a settings file's bytes: an empty record unless they are
+// UTF-8 JSON text (a leading byte-order mark allowed) whose value is an object.
+SettingsRecord parse_settings(std::string_view text);
 
 // Writes `cfg` to the current file, two spaces per member, raw UTF-8, the
 // platform's line breaks and none at the end. The text goes to a temporary
