@@ -12,9 +12,10 @@ vips::VImage GridWorker::apply_watermark(const vips::VImage& base_img, const std
     return with_vips_context("Cannot apply watermark '" + path_text(watermark_img_path) + "'", [&] {
         // Stretched over the whole grid with premultiplied alpha, so the color
         // of fully transparent pixels never bleeds into the edges it touches.
-        const vips::VImage scaled = resize_exact(mark.premultiply(), base_img.width(), base_img.height())
-                                        .round(VIPS_OPERATION_ROUND_RINT)
-                                        .cast(VIPS_FORMAT_UCHAR);
+        // Eight bits per sample are enough for the resampling and halve the
+        // memory traffic of a float pipeline.
+        const vips::VImage premultiplied = mark.premultiply().round(VIPS_OPERATION_ROUND_RINT).cast(VIPS_FORMAT_UCHAR);
+        const vips::VImage scaled = resize_exact(premultiplied, base_img.width(), base_img.height());
         const vips::VImage alpha = scaled[3];
         const vips::VImage color = scaled.extract_band(0, vips::VImage::option()->set("n", 3));
         // out = watermark * alpha + grid * (1 - alpha), the watermark already weighted.

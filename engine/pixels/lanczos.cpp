@@ -20,25 +20,27 @@ double lanczos3(double t)
 
 EnlargeTaps lanczos3_enlarge_taps(int in_size, int out_size)
 {
+    constexpr int kSupport = 6;
     EnlargeTaps taps;
+    taps.count = std::min(kSupport, in_size);
     taps.first.resize(static_cast<std::size_t>(out_size));
-    taps.count.resize(static_cast<std::size_t>(out_size));
-    taps.weights.assign(static_cast<std::size_t>(out_size) * EnlargeTaps::kMaxTaps, 0.0f);
+    taps.weights.assign(static_cast<std::size_t>(out_size) * static_cast<std::size_t>(taps.count), 0.0f);
     const double scale = static_cast<double>(in_size) / out_size;
     for (int x = 0; x < out_size; ++x) {
         const double centre = (x + 0.5) * scale - 0.5;
         const int lowest = static_cast<int>(std::floor(centre)) - 2;
-        const int first = std::max(lowest, 0);
-        const int last = std::min(lowest + EnlargeTaps::kMaxTaps, in_size);  // exclusive
+        const int first = std::clamp(lowest, 0, in_size - taps.count);
+        double raw[kSupport] = {};
         double sum = 0.0;
-        double raw[EnlargeTaps::kMaxTaps] = {};
-        for (int i = first; i < last; ++i)
-            sum += raw[i - first] = lanczos3(i - centre);
-        float* weights = &taps.weights[static_cast<std::size_t>(x) * EnlargeTaps::kMaxTaps];
-        for (int i = first; i < last; ++i)
-            weights[i - first] = static_cast<float>(raw[i - first] / sum);
+        for (int k = 0; k < taps.count; ++k) {
+            const int i = first + k;
+            if (i >= lowest && i < lowest + kSupport)
+                sum += raw[k] = lanczos3(i - centre);
+        }
+        float* weights = &taps.weights[static_cast<std::size_t>(x) * static_cast<std::size_t>(taps.count)];
+        for (int k = 0; k < taps.count; ++k)
+            weights[k] = static_cast<float>(raw[k] / sum);
         taps.first[static_cast<std::size_t>(x)] = first;
-        taps.count[static_cast<std::size_t>(x)] = last - first;
     }
     return taps;
 }
@@ -67,13 +69,15 @@ VipsRect needed_input(const VipsRect& out, const EnlargeState& state)
     const int a = state.axis == Axis::horizontal ? out.left : out.top;
     const int b = a + (state.axis == Axis::horizontal ? out.width : out.height) - 1;
     const int start = taps.first[static_cast<std::size_t>(a)];
-    const int extent = taps.first[static_cast<std::size_t>(b)] + taps.count[static_cast<std::size_t>(b)] - start;
+    const int extent = taps.first[static_cast<std::size_t>(b)] + taps.count - start;
     if (state.axis == Axis::horizontal)
         return {start, out.top, extent, out.height};
     return {out.left, start, out.width, extent};
 }
 
-template <class T>
+// Count is the number of taps when known at compile time (six, nearly
+// always), or 0 to read it from `taps`.
+template <class T, int Count>
 int generate(VipsRegion* out, void* sequence, void*, void* client, gboolean*)
 {
     auto* in = static_cast<VipsRegion*>(sequence);
@@ -85,6 +89,7 @@ int generate(VipsRegion* out, void* sequence, void*, void* client, gboolean*)
 
     const int bands = out->im->Bands;
     const auto& taps = state.taps;
+    const int count = Count > 0 ? Count : taps.count;
     if (state.axis == Axis::horizontal) {
         for (int y = area.top; y < area.top + area.height; ++y) {
             const T* row = reinterpret_cast<const T*>(VIPS_REGION_ADDR(in, need.left, y));
@@ -92,10 +97,10 @@ int generate(VipsRegion* out, void* sequence, void*, void* client, gboolean*)
             for (int x = area.left; x < area.left + area.width; ++x) {
                 const auto index = static_cast<std::size_t>(x);
                 const T* p = row + (taps.first[index] - need.left) * bands;
-                const float* w = &taps.weights[index * EnlargeTaps::kMaxTaps];
+                const float* w = &taps.weights[index * static_cast<std::size_t>(count)];
                 for (int band = 0; band < bands; ++band) {
                     float sum = 0.0f;
-                    for (int k = 0; k < taps.count[index]; ++k)
+                    for (int k = 0; k < count; ++k)
                         sum += w[k] * static_cast<float>(p[k * bands + band]);
                     *q++ = store<T>(sum);
                 }
@@ -108,18 +113,24 @@ int generate(VipsRegion* out, void* sequence, void*, void* client, gboolean*)
     std::vector<float> sums(static_cast<std::size_t>(samples));
     for (int y = area.top; y < area.top + area.height; ++y) {
         const auto index = static_cast<std::size_t>(y);
+        const float* w = &taps.weights[index * static_cast<std::size_t>(count)];
         std::fill(sums.begin(), sums.end(), 0.0f);
-        for (int k = 0; k < taps.count[index]; ++k) {
-            const float w = taps.weights[index * EnlargeTaps::kMaxTaps + static_cast<std::size_t>(k)];
+        for (int k = 0; k < count; ++k) {
             const T* p = reinterpret_cast<const T*>(VIPS_REGION_ADDR(in, area.left, taps.first[index] + k));
             for (int i = 0; i < samples; ++i)
-                sums[static_cast<std::size_t>(i)] += w * static_cast<float>(p[i]);
+                sums[static_cast<std::size_t>(i)] += w[k] * static_cast<float>(p[i]);
         }
         T* q = reinterpret_cast<T*>(VIPS_REGION_ADDR(out, area.left, y));
         for (int i = 0; i < samples; ++i)
             q[i] = store<T>(sums[static_cast<std::size_t>(i)]);
     }
     return 0;
+}
+
+template <class T>
+VipsGenerateFn generator_for(int count)
+{
+    return count == 6 ? generate<T, 6> : generate<T, 0>;
 }
 
 void free_state(VipsImage*, gpointer state)
@@ -135,14 +146,14 @@ vips::VImage lanczos3_enlarge(const vips::VImage& image, Axis axis, int out_size
     if (out_size <= in_size)
         throw std::invalid_argument("lanczos3_enlarge: the result must be larger than the source");
 
+    auto state = std::make_unique<EnlargeState>(EnlargeState{image, axis, lanczos3_enlarge_taps(in_size, out_size)});
     VipsGenerateFn generator;
     switch (image.format()) {
-    case VIPS_FORMAT_UCHAR: generator = generate<unsigned char>; break;
-    case VIPS_FORMAT_FLOAT: generator = generate<float>; break;
+    case VIPS_FORMAT_UCHAR: generator = generator_for<unsigned char>(state->taps.count); break;
+    case VIPS_FORMAT_FLOAT: generator = generator_for<float>(state->taps.count); break;
     default: throw std::invalid_argument("lanczos3_enlarge: only 8-bit and float images");
     }
 
-    auto state = std::make_unique<EnlargeState>(EnlargeState{image, axis, lanczos3_enlarge_taps(in_size, out_size)});
     VipsImage* input = image.get_image();
     VipsImage* out = vips_image_new();
     if (vips_image_pipelinev(out, axis == Axis::horizontal ? VIPS_DEMAND_STYLE_THINSTRIP : VIPS_DEMAND_STYLE_FATSTRIP,

@@ -14,11 +14,15 @@ double lanczos3(double t);
 // input position c = (x + 0.5) * in_size / out_size - 0.5 and weighs inputs
 // i = floor(c) - 2 ... floor(c) + 3 by lanczos3(i - c). Taps that fall
 // outside the image are dropped and the rest normalised to sum to 1.
+//
+// Every output sample reads the same number of inputs, `count`: six, or the
+// whole input when it is shorter. Near an edge the window is shifted inside
+// the image and the dropped taps' weights are zero, so the inner loops have a
+// fixed length.
 struct EnlargeTaps {
+    int count = 0;                // inputs per output sample
     std::vector<int> first;       // per output sample: index of its first input
-    std::vector<int> count;       // per output sample: number of inputs used
-    std::vector<float> weights;   // per output sample: kMaxTaps weights
-    static constexpr int kMaxTaps = 6;
+    std::vector<float> weights;   // per output sample: `count` weights
 };
 EnlargeTaps lanczos3_enlarge_taps(int in_size, int out_size);
 

@@ -29,24 +29,29 @@ std::vector<int> row_values(const vips::VImage& image)
 TEST(Lanczos3, TapsFollowTheKernelWithEdgeTapsDropped)
 {
     // 4 -> 8 samples: output 0 is centred on input -0.25, so taps -3..-1
-    // fall off the edge and the other three are normalised.
+    // fall off the edge and the other three are normalised; the window of a
+    // four-sample input is the whole input.
     const EnlargeTaps taps = lanczos3_enlarge_taps(4, 8);
-    struct Expected {
-        int x, first, count;
-        std::vector<float> weights;
+    ASSERT_EQ(taps.count, 4);
+    const std::vector<std::vector<float>> expected = {
+        {1.13065f, -0.168786f, 0.038136f, 0.0f},        // x = 0
+        {-0.138466f, 0.927545f, 0.281567f, -0.070646f},  // x = 3
+        {0.0f, 0.038136f, -0.168786f, 1.13065f},        // x = 7
     };
-    const Expected cases[] = {
-        {0, 0, 3, {1.13065f, -0.168786f, 0.038136f}},
-        {3, 0, 4, {-0.138466f, 0.927545f, 0.281567f, -0.070646f}},
-        {7, 1, 3, {0.038136f, -0.168786f, 1.13065f}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.x);
-        EXPECT_EQ(taps.first[c.x], c.first);
-        ASSERT_EQ(taps.count[c.x], c.count);
-        for (int k = 0; k < c.count; ++k)
-            EXPECT_NEAR(taps.weights[c.x * EnlargeTaps::kMaxTaps + k], c.weights[k], 1e-5);
+    const int xs[] = {0, 3, 7};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(xs[row]);
+        EXPECT_EQ(taps.first[xs[row]], 0);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(taps.weights[xs[row] * 4 + k], expected[row][k], 1e-5);
     }
+    // A longer input reads six samples, shifted inside the image at the edges.
+    const EnlargeTaps wide = lanczos3_enlarge_taps(10, 20);
+    EXPECT_EQ(wide.count, 6);
+    EXPECT_EQ(wide.first[0], 0);
+    EXPECT_EQ(wide.first[10], 2);   // centre 4.75: inputs 2 ... 7
+    EXPECT_EQ(wide.first[19], 4);   // centre 9.25: inputs 7 ... 12, shifted to 4 ... 9
+    EXPECT_EQ(wide.weights[19 * 6 + 0], 0.0f);
 }
 
 TEST(Lanczos3, EnlargesAnImpulseAndAStepWithTheKernelsRinging)
