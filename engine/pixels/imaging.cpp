@@ -2,6 +2,10 @@
 
 #include <vips/vips8>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -13,6 +17,14 @@ void init_imaging(const char* program_path)
     static std::once_flag once;
     static std::string failure;
     std::call_once(once, [program_path] {
+#ifdef __GLIBC__
+        // Every grid allocates and frees decode and region buffers of a few
+        // megabytes. By default glibc hands such blocks back to the system on
+        // every free, and each grid then pays for fresh pages again (a fifth
+        // of the run time on small photos). Keep them for reuse instead.
+        mallopt(M_MMAP_THRESHOLD, 64 << 20);
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
         if (VIPS_INIT(program_path ? program_path : "quillmere")) {
             failure = vips_error_buffer();
             vips_error_clear();
