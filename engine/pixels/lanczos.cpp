@@ -56,10 +56,13 @@ struct EnlargeState {
 template <class T>
 T store(float value)
 {
-    if constexpr (std::is_same_v<T, float>)
+    if constexpr (std::is_same_v<T, float>) {
         return value;
-    else
-        return static_cast<T>(std::clamp(std::floor(value + 0.5f), 0.0f, 255.0f));
+    } else {
+        // Rounds half up; anything below -0.5 truncates to 0 or less and is
+        // clipped to 0 all the same. No floorf call in the inner loop.
+        return static_cast<T>(std::clamp(static_cast<int>(value + 0.5f), 0, 255));
+    }
 }
 
 // The input rectangle that output rectangle `out` reads.
