@@ -1,6 +1,7 @@
 #include "engine/pixels/decode.h"
 
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,18 @@ Format sniff_format(const std::filesystem::path& path)
 }
 
 int ceil_div(int value, int divisor) { return (value + divisor - 1) / divisor; }
+
+// A decoder's scaled output is a cruder low-pass than Lanczos: decoding
+// to just the cell size costs about 3 dB on photos, which is more than the
+// JPEG quality-95 encode itself loses. Decoding to at least this many times
+// the cell leaves the final reduction to Lanczos and keeps cells within
+// 53 dB of a full-size decode.
+constexpr double kDecodeHeadroom = 1.75;
+
+int with_headroom(int size)
+{
+    return static_cast<int>(std::ceil(size * kDecodeHeadroom));
+}
 
 // The largest decoder scale-down that keeps the image at least the wanted size.
 int reduced_scale(int width, int height, int min_width, int min_height)
@@ -97,13 +110,15 @@ vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int mi
                 throw std::runtime_error(std::to_string(header.width()) + " x " + std::to_string(header.height()) +
                                          " pixels is above the limit of " + std::to_string(kMaxImagePixels) +
                                          " pixels");
+            const int wanted_width = with_headroom(min_width);
+            const int wanted_height = with_headroom(min_height);
             if (format == Format::jpeg) {
-                if (auto rgb = decode_jpeg_scaled(path, min_width, min_height))
+                if (auto rgb = decode_jpeg_scaled(path, wanted_width, wanted_height))
                     return to_srgb8(*rgb, alpha).copy_memory();
             }
             const int shrink = format == Format::png
                                    ? 1
-                                   : reduced_scale(header.width(), header.height(), min_width, min_height);
+                                   : reduced_scale(header.width(), header.height(), wanted_width, wanted_height);
             const vips::VImage decoded = shrink == 1 ? header : load(file, format, shrink);
             return to_srgb8(decoded, alpha).copy_memory();
         });

@@ -14,8 +14,9 @@ enum class Alpha { drop, keep };
 // converted; orientation tags and embedded profiles are not applied.
 //
 // JPEG decodes at the smallest reduced scale M/8 and WebP at the smallest of
-// 1/2, 1/4 and 1/8 that is still at least min_width x min_height: decoding is
-// where most of the time goes for camera photos in small cells.
+// 1/2, 1/4 and 1/8 that still leaves Lanczos a reduction of at least 1.75
+// down to min_width x min_height: decoding is where most of the time goes
+// for camera photos in small cells.
 //
 // Throws std::runtime_error naming the file, followed by the library's own
 // words, for a file that is missing, truncated, corrupt, of another format or

@@ -102,8 +102,9 @@ TEST(ShrinkOnLoad, CellsStayFaithfulToAFullSizeDecode)
     const vips::VImage reference = resize_exact(vips::VImage::new_from_file(photo.string().c_str()), cell_w, cell_h);
     EXPECT_GE(psnr(cell, reference), 36.0);
 
-    // And the decoder really did work at a reduced scale.
-    EXPECT_EQ(decode_image(photo, Alpha::drop, cell_w, cell_h).width(), 400);
+    // And the decoder really did work at a reduced scale: 4/8 is the smallest
+    // that leaves Lanczos a reduction of 1.75 down to the cell.
+    EXPECT_EQ(decode_image(photo, Alpha::drop, cell_w, cell_h).width(), 800);
 }
 
 }  // namespace
