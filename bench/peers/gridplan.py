@@ -1,0 +1,131 @@
+"""What the Python peers share: the command line (the subset of quillmere-batch's
+options the benchmark uses), the grid geometry and the plan of which sources and
+which watermark go into each numbered output file.
+
+The plan is the one every peer follows (the shell and JavaScript peers repeat it
+in their own language):
+  * every folder of the input tree, in the order of their relative paths sorted
+    as strings, with at least `per` images (.png .jpg .jpeg .webp, any case,
+    regular files) gets min(count // per, requested) grids, from its images in
+    name order;
+  * grid files are OUTPUT/<input folder name>/<relative folder>/<n>.jpg, n
+    counting from 1 across the whole job;
+  * with a watermark folder, grid n (1-based) takes its top-level image number
+    (n - 1) mod count in name order.
+"""
+
+import argparse
+import math
+import os
+from dataclasses import dataclass, field
+from typing import List, Optional, Tuple
+
+IMAGE_ENDINGS = (".png", ".jpg", ".jpeg", ".webp")
+
+
+def is_image_name(name: str) -> bool:
+    return name.lower().endswith(IMAGE_ENDINGS)
+
+
+def images_in(folder: str) -> List[str]:
+    names = sorted(n for n in os.listdir(folder) if is_image_name(n) and os.path.isfile(os.path.join(folder, n)))
+    return [os.path.join(folder, n) for n in names]
+
+
+@dataclass
+class Geometry:
+    width: int
+    height: int
+    per: int
+    gap: int
+    upscale: float = 1.0
+
+    @property
+    def cols(self) -> int:
+        return self.per // 2
+
+    @property
+    def rows(self) -> int:
+        return 2
+
+    @property
+    def cell(self) -> Tuple[int, int]:
+        return ((self.width - (self.cols - 1) * self.gap) // self.cols, (self.height - self.gap) // 2)
+
+    def origin(self, i: int) -> Tuple[int, int]:
+        cw, ch = self.cell
+        return ((i % self.cols) * (cw + self.gap), (i // self.cols) * (ch + self.gap))
+
+    @property
+    def out_size(self) -> Tuple[int, int]:
+        """Size of the saved file: the canvas times the upscale factor, fractions dropped."""
+        if self.upscale == 1.0:
+            return (self.width, self.height)
+        return (math.trunc(self.width * self.upscale), math.trunc(self.height * self.upscale))
+
+    def out_cell_box(self, i: int) -> Tuple[int, int, int, int]:
+        """Cell i's box (left, top, right, bottom) in the saved file, whole pixels inside the cell."""
+        sx = self.out_size[0] / self.width
+        sy = self.out_size[1] / self.height
+        x, y = self.origin(i)
+        cw, ch = self.cell
+        return (math.ceil(x * sx), math.ceil(y * sy), math.floor((x + cw) * sx), math.floor((y + ch) * sy))
+
+
+@dataclass
+class GridTask:
+    number: int
+    folder: str            # input folder, relative to the input root ("" for the root)
+    output: str            # path of the JPEG to write
+    sources: List[str]
+    watermark: Optional[str] = None
+
+
+@dataclass
+class Plan:
+    geometry: Geometry
+    background: str
+    tasks: List[GridTask] = field(default_factory=list)
+    folders: dict = field(default_factory=dict)  # relative folder -> its images (name order)
+
+
+def add_options(parser: argparse.ArgumentParser) -> None:
+    parser.add_argument("--input", required=True)
+    parser.add_argument("--output", required=True)
+    parser.add_argument("--watermark")
+    parser.add_argument("--per", type=int, default=2)
+    parser.add_argument("--size", default="600x1200")
+    parser.add_argument("--gap", type=int, default=0)
+    parser.add_argument("--bg", default="#000000")
+    parser.add_argument("--upscale", type=float, default=1.0)
+    parser.add_argument("--requested", type=int, default=100)
+
+
+def folders_of(root: str) -> List[str]:
+    """Relative paths of every folder of the tree ("" for the root), sorted; links are not followed."""
+    found = []
+    for path, dirs, _ in os.walk(root):
+        rel = os.path.relpath(path, root)
+        found.append("" if rel == "." else rel)
+    return sorted(found)
+
+
+def make_plan(args) -> Plan:
+    width, height = (int(v) for v in args.size.lower().split("x"))
+    geometry = Geometry(width, height, args.per, args.gap, args.upscale)
+    plan = Plan(geometry, args.bg)
+    marks = images_in(args.watermark) if args.watermark else []
+    root = os.path.normpath(args.input)
+    out_root = os.path.join(args.output, os.path.basename(root))
+    number = 1
+    for rel in folders_of(root):
+        folder = os.path.join(root, rel) if rel else root
+        images = images_in(folder)
+        plan.folders[rel] = images
+        grids = min(len(images) // args.per, args.requested)
+        for g in range(grids):
+            out = os.path.join(out_root, rel, f"{number}.jpg") if rel else os.path.join(out_root, f"{number}.jpg")
+            mark = marks[(number - 1) % len(marks)] if marks else None
+            plan.tasks.append(GridTask(number, rel, out, images[g * args.per:(g + 1) * args.per], mark))
+            number += 1
+    return plan

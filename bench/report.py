@@ -1,0 +1,181 @@
+#!/usr/bin/python3
+"""Writes bench/RESULTS.md from what bench/run.sh and bench/estimate.sh left in
+bench/work/: hyperfine's JSON (wall time), /usr/bin/time -v (CPU time, peak
+RSS), check_outputs.py's JSON (file count, pixel size, PSNR) and meta.json."""
+
+import json
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+WORK = os.path.join(HERE, "work")
+RESULTS = os.path.join(WORK, "results")
+
+JOBS = {
+    "J1": ("Camera photos, 4 per grid, watermarked",
+           "48 JPEGs 4000x3000 (two folders) -> 12 grids 1080x1920, gap 10, white, one watermark (1000x1000 RGBA) per grid",
+           "--input corpus/camera --watermark corpus/marks --per 4 --size 1080x1920 --gap 10 --bg white"),
+    "J2": ("Web photos, 2 per grid",
+           "200 JPEGs 1200x800 -> 100 grids 600x1200, no gap, no watermark",
+           "--input corpus/web --per 2 --size 600x1200 --gap 0"),
+    "J3": ("Camera photos, 2 per grid, upscaled",
+           "48 JPEGs 4000x3000 -> 24 grids 600x1200, upscaled x2.0 to 1200x2400",
+           "--input corpus/camera --per 2 --size 600x1200 --upscale 2.0"),
+}
+TOOLS = [
+    ("quillmere", "quillmere-batch"),
+    ("pillow_plain", "Pillow, plain"),
+    ("pillow_draft", "Pillow + draft()"),
+    ("magick", "ImageMagick convert"),
+    ("sharp", "sharp"),
+    ("floor", "floor: djpeg + cjpeg, 2 processes"),
+]
+
+
+def load_json(path):
+    try:
+        with open(path) as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return None
+
+
+def read_time_v(path):
+    """CPU seconds (user + system) and peak RSS in MB from /usr/bin/time -v."""
+    try:
+        text = open(path).read()
+    except OSError:
+        return None, None
+    def field(name):
+        m = re.search(re.escape(name) + r":\s*([0-9.]+)", text)
+        return float(m.group(1)) if m else None
+    user, system, rss = field("User time (seconds)"), field("System time (seconds)"), field("Maximum resident set size (kbytes)")
+    cpu = user + system if user is not None and system is not None else None
+    return cpu, (rss / 1024 if rss is not None else None)
+
+
+def fmt(v, digits=2, suffix=""):
+    return "–" if v is None else f"{v:.{digits}f}{suffix}"
+
+
+def job_section(job):
+    title, what, args = JOBS[job]
+    rows, notes = [], []
+    medians = {}
+    data = {}
+    for tool, label in TOOLS:
+        base = os.path.join(RESULTS, f"{job}-{tool}")
+        hf = load_json(base + ".hyperfine.json")
+        failed = open(base + ".failed").read().strip() if os.path.exists(base + ".failed") else None
+        if hf is None and failed is None:
+            continue  # not run
+        result = hf["results"][0] if hf else None
+        cpu, rss = read_time_v(base + ".time.txt")
+        check = load_json(base + ".check.json")
+        data[tool] = (label, result, cpu, rss, check, failed)
+        if result:
+            medians[tool] = result["median"]
+    if not data:
+        return None
+
+    def ratio(tool, other):
+        if tool in medians and other in medians and medians[other] > 0:
+            return f"{medians[tool] / medians[other]:.2f}"
+        return "–"
+
+    lines = [f"## {job}: {title}", "", what + ".", "", f"`quillmere-batch {args} --output OUT`", "",
+             "| Tool | Median wall (s) | ± σ (s) | CPU (s) | Peak RSS (MB) | ÷ Pillow | ÷ sharp | ÷ floor | Files | Lowest PSNR grid / cell (dB) |",
+             "|---|---:|---:|---:|---:|---:|---:|---:|---|---:|"]
+    for tool, _ in TOOLS:
+        if tool not in data:
+            continue
+        label, result, cpu, rss, check, failed = data[tool]
+        if check:
+            files = f"{check['found_files']}/{check['expected_files']} {check['size']}"
+            if check["wrong_size"]:
+                files += f", {check['wrong_size']} wrong size"
+            psnr = "n/a" if check["min_grid_psnr"] is None else f"{check['min_grid_psnr']:.1f} / {check['min_cell_psnr']:.1f}"
+            for p in check["problems"]:
+                notes.append(f"- {label}: {p}")
+        else:
+            files, psnr = "–", "–"
+        if failed:
+            notes.append(f"- {label}: FAILED ({failed})")
+        name = f"**{label}**" if tool == "quillmere" else label
+        rows.append(f"| {name} | {fmt(result and result['median'])} | {fmt(result and result['stddev'])} | {fmt(cpu)} | "
+                    f"{fmt(rss, 0)} | {ratio(tool, 'pillow_plain')} | {ratio(tool, 'sharp')} | {ratio(tool, 'floor')} | "
+                    f"{files} | {psnr} |")
+    lines += rows
+    if notes:
+        lines += ["", "Problems found by the checks:", ""] + notes
+    return "\n".join(lines)
+
+
+def estimate_section():
+    work = os.path.join(WORK, "estimate")
+    hf = load_json(os.path.join(work, "hyperfine.json"))
+    if not hf:
+        return None
+    answers = {}
+    for name in ("quillmere", "python", "quillmere_wm", "python_wm"):
+        try:
+            answers[name] = open(os.path.join(work, f"{name}.answer")).read().strip().split(": ")[-1]
+        except OSError:
+            answers[name] = "–"
+    medians = {r["command"]: r["median"] for r in hf["results"]}
+    labels = {"quillmere": "quillmere-batch --estimate", "python": "plain Python (estimate_reference.py)",
+              "quillmere_wm": "quillmere-batch --estimate --watermark", "python_wm": "plain Python, with watermarks"}
+    lines = ["## Estimate: how many grids the folders allow", "",
+             "100,000 empty image files and 20,000 other files in 2,000 folders (plus 40 parent folders); "
+             "the watermark folder has 2,500 top-level images and 200 subfolders. `--per 2`, warm cache, "
+             f"{hf['results'][0].get('times') and len(hf['results'][0]['times'])} runs each.", "",
+             "| Command | Median (ms) | ± σ (ms) | User + sys (ms) | ÷ Python | Answer |", "|---|---:|---:|---:|---:|---:|"]
+    for r in hf["results"]:
+        name = r["command"]
+        python = medians.get("python_wm" if name.endswith("_wm") else "python")
+        ratio = f"{r['median'] / python:.2f}" if python else "–"
+        cpu = (r.get("user", 0) + r.get("system", 0)) * 1000
+        lines.append(f"| {labels.get(name, name)} | {r['median'] * 1000:.1f} | {r['stddev'] * 1000:.1f} | {cpu:.1f} | "
+                     f"{ratio} | {answers.get(name, '–')} |")
+    agree = open(os.path.join(work, "agree")).read().strip() if os.path.exists(os.path.join(work, "agree")) else "?"
+    lines += ["", "The answers of quillmere-batch and of the Python count " +
+              ("agree." if agree == "yes" else "DISAGREE.")]
+    return "\n".join(lines)
+
+
+def main():
+    meta = load_json(os.path.join(WORK, "meta.json")) or {}
+    v = meta.get("versions", {})
+    head = ["# Benchmark results", ""]
+    if meta:
+        head += [f"Measured {meta['date']} on {meta['nproc']} cores ({meta['cpu']}), {meta['memory_gib']} GiB, "
+                 f"Linux {meta['kernel']}; load average at start {', '.join(f'{x:.2f}' for x in meta['load_at_start'])}.",
+                 f"quillmere at {meta['commit']}{' with uncommitted engine changes' if meta.get('dirty') else ''}; "
+                 f"Pillow {v.get('pillow')} (Python {v.get('python')}), {v.get('imagemagick')}, sharp {v.get('sharp')} "
+                 f"on Node {v.get('node')}, libjpeg-turbo {v.get('libjpeg-turbo')}, {v.get('hyperfine')}.",
+                 f"Each tool: {meta['warmup']} warm-up run{'' if meta['warmup'] == 1 else 's'}, then {meta['runs']} timed runs (hyperfine); CPU time and peak "
+                 "RSS from one more run under `/usr/bin/time -v` (RSS is the largest single process of the run). "
+                 "÷ columns are the tool's median wall time divided by the other's (below 1: faster).", ""]
+        if meta["load_at_start"][0] > 0.5 * meta["nproc"]:
+            head += [f"**The machine was not idle** (load {meta['load_at_start'][0]:.1f} on {meta['nproc']} cores when the "
+                     "run started): wall times are inflated and noisy; CPU times are the steadier figure.", ""]
+    head += ["Every tool stretches each photo to its cell with Lanczos (aspect ratio not kept), composites the "
+             "watermark stretched to the canvas, upscales with Lanczos where asked, and writes JPEG quality 95 "
+             "without chroma subsampling, one grid after another. PSNR is measured against plain Pillow's grid before "
+             "JPEG encoding (so plain Pillow's own figure is the JPEG loss alone); quillmere-batch shuffles its "
+             "photos, so each of its cells is matched to its source and the reference is rebuilt in its order with the "
+             "watermark its log names. The floor only decodes (djpeg at the smallest 1/8 scale covering the cell) "
+             "and encodes (cjpeg), with no resampling: no tool can beat it.", ""]
+    sections = [s for s in (job_section(j) for j in JOBS) if s]
+    est = estimate_section()
+    if est:
+        sections.append(est)
+    with open(os.path.join(HERE, "RESULTS.md"), "w") as f:
+        f.write("\n".join(head) + "\n" + "\n\n".join(sections) + "\n")
+    print(f"wrote {os.path.join(HERE, 'RESULTS.md')}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

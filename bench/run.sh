@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# The benchmark: quillmere-batch side by side with the tools users would script
+# instead (Pillow plain and with draft(), ImageMagick, sharp) and with the floor
+# (libjpeg-turbo's djpeg and cjpeg alone), on three jobs. See bench/README.md.
+#
+# Usage: bench/run.sh [--runs N] [--warmup N] [--jobs J1,J2,J3]
+#                     [--tools quillmere,pillow_plain,pillow_draft,magick,sharp,floor]
+#                     [--no-build] [--no-estimate]
+#
+# Writes everything below bench/work/ and the summary to bench/RESULTS.md.
+set -euo pipefail
+
+bench=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(dirname "$bench")
+py=/usr/bin/python3
+runs=3 warmup=1 jobs=J1,J2,J3 tools=quillmere,pillow_plain,pillow_draft,magick,sharp,floor
+build=1 estimate=1
+while (($#)); do
+  case $1 in
+    --runs) runs=$2; shift 2 ;;
+    --warmup) warmup=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
+    --tools) tools=$2; shift 2 ;;
+    --no-build) build=0; shift ;;
+    --no-estimate) estimate=0; shift ;;
+    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+((runs >= 3)) || { echo "run.sh: --runs must be at least 3" >&2; exit 2; }
+started=$(date +%s)
+say() { printf '\n== %s (%ds)\n' "$*" $(($(date +%s) - started)); }
+
+# --- Tools ------------------------------------------------------------------
+say "Debian packages"
+packages=(hyperfine imagemagick libjpeg-turbo-progs python3-numpy python3-pil time)
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ $status == "install ok installed" ]] || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo=()
+  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if ((build)); then
+  say "Release build"
+  bash "$root/scripts/bootstrap.sh"
+  (cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release)
+fi
+batch=$root/build/release/cli/quillmere-batch
+[[ -x $batch ]] || { echo "run.sh: $batch is missing" >&2; exit 1; }
+
+say "sharp (npm ci)"
+(cd "$bench/peers/sharp" && npm ci --no-audit --no-fund --loglevel=error)
+
+say "Corpus"
+"$py" "$bench/make_corpus.py"
+
+# --- Jobs -------------------------------------------------------------------
+corpus=$bench/corpus
+work=$bench/work
+results=$work/results
+mkdir -p "$results"
+declare -A job_args=(
+  [J1]="--input $corpus/camera --watermark $corpus/marks --per 4 --size 1080x1920 --gap 10 --bg white"
+  [J2]="--input $corpus/web --per 2 --size 600x1200 --gap 0"
+  [J3]="--input $corpus/camera --per 2 --size 600x1200 --upscale 2.0"
+)
+
+"$py" - "$work/meta.json" "$runs" "$warmup" "$root" <<'EOF'
+import json, os, platform, subprocess, sys, time
+path, runs, warmup, root = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")), "unknown")
+def out(*cmd):
+    try:
+        return subprocess.run(cmd, capture_output=True, text=True, cwd=root).stdout.strip()
+    except OSError:
+        return ""
+meta = {
+    "date": time.strftime("%Y-%m-%d %H:%M %Z"), "nproc": os.cpu_count(), "cpu": cpu,
+    "memory_gib": round(os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") / 2**30, 1),
+    "kernel": platform.release(), "load_at_start": os.getloadavg(), "runs": runs, "warmup": warmup,
+    "commit": out("git", "rev-parse", "--short", "HEAD"), "dirty": bool(out("git", "status", "--porcelain", "--", "engine", "cli")),
+    "versions": {
+        "python": platform.python_version(),
+        "pillow": out("/usr/bin/python3", "-c", "import PIL; print(PIL.__version__)"),
+        "imagemagick": (out("/usr/bin/convert", "-version").splitlines() or [""])[0].replace("Version: ", "").split(" https")[0],
+        "sharp": out("node", "-e", "const s=require('./bench/peers/sharp/node_modules/sharp'); console.log(s.versions.sharp + ' (libvips ' + s.versions.vips + ')')"),
+        "node": out("node", "--version"),
+        "hyperfine": out("hyperfine", "--version"),
+        "libjpeg-turbo": out("dpkg-query", "-W", "-f=${Version}", "libjpeg-turbo-progs"),
+    },
+}
+json.dump(meta, open(path, "w"), indent=1)
+EOF
+
+tool_command() {  # tool job out
+  local args=${job_args[$2]}
+  case $1 in
+    quillmere) echo "$batch $args --output $3" ;;
+    pillow_plain) echo "$py $bench/peers/pillow_plain.py $args --output $3" ;;
+    pillow_draft) echo "$py $bench/peers/pillow_draft.py $args --output $3" ;;
+    magick) echo "bash $bench/peers/magick_grid.sh $args --output $3" ;;
+    sharp) echo "node $bench/peers/sharp/grid.js $args --output $3" ;;
+    floor) echo "bash $bench/peers/floor.sh $work/floor/$2" ;;
+    *) echo "run.sh: unknown tool $1" >&2; return 1 ;;
+  esac
+}
+
+IFS=, read -ra job_list <<< "$jobs"
+IFS=, read -ra tool_list <<< "$tools"
+for job in "${job_list[@]}"; do
+  [[ -n ${job_args[$job]:-} ]] || { echo "run.sh: unknown job $job" >&2; exit 2; }
+  args=${job_args[$job]}
+
+  say "$job: lossless references (plain Pillow, PNG before encoding)"
+  ref=$work/ref/$job
+  if [[ ! -f $ref/.complete ]]; then
+    rm -rf "$ref" "$work/ref/$job-jpeg"
+    # shellcheck disable=SC2086
+    "$py" "$bench/peers/pillow_plain.py" $args --output "$work/ref/$job-jpeg" --ref-png "$ref"
+    touch "$ref/.complete"
+  fi
+  sample=$(find "$ref" -name '*.png' | sort | head -n 1)
+  # shellcheck disable=SC2086
+  "$py" "$bench/peers/floor_plan.py" $args --output "$work/out/$job/floor" --plan "$work/floor/$job" --sample "$sample"
+
+  for tool in "${tool_list[@]}"; do
+    out=$work/out/$job/$tool
+    cmd=$(tool_command "$tool" "$job" "$out")
+    base=$results/$job-$tool
+    rm -f "$base".*
+    say "$job / $tool: $cmd"
+    if ! hyperfine --warmup "$warmup" --runs "$runs" --prepare "rm -rf $out" --style basic \
+         --export-json "$base.hyperfine.json" -n "$tool" "$cmd"; then
+      echo "hyperfine failed" > "$base.failed"
+      continue
+    fi
+    rm -rf "$out"
+    if ! /usr/bin/time -v -o "$base.time.txt" bash -c "$cmd" > "$base.stdout" 2> "$base.stderr"; then
+      echo "the measured run failed; see $base.stderr" > "$base.failed"
+      continue
+    fi
+    check=(--tool "$tool" --output "$out" --json "$base.check.json")
+    case $tool in
+      quillmere) check+=(--shuffled --log "$base.stdout") ;;
+      floor) check+=(--no-psnr) ;;
+      *) check+=(--ref "$ref") ;;
+    esac
+    # shellcheck disable=SC2086
+    "$py" "$bench/check_outputs.py" $args "${check[@]}" || echo "check failed" > "$base.failed"
+  done
+done
+
+if ((estimate)); then
+  say "Estimate"
+  bash "$bench/estimate.sh" || echo "estimate.sh failed" >&2
+fi
+
+say "Report"
+"$py" "$bench/report.py"
+echo "total $(($(date +%s) - started)) s"
