@@ -104,6 +104,9 @@ private:
 
     // Jobs.
     std::optional<JobParams> _collect_params(JobMode mode);
+    // The record, once the options read and the folders pass; else nothing,
+    // after the box that says why.
+    std::optional<JobParams> _checked_params(JobMode mode);
     void _set_upscale_from_combo(const QString& picked);
     void _lock(bool running = true);
     void _run();

@@ -44,15 +44,23 @@ void App::_lock(bool running)
     btn_cancel->setEnabled(running);
 }
 
-void App::_run()
+std::optional<JobParams> App::_checked_params(JobMode mode)
 {
-    std::optional<JobParams> params = _collect_params(JobMode::run);
+    std::optional<JobParams> params = _collect_params(mode);
     if (!params)
-        return;
+        return std::nullopt;
     if (const std::string problem = check_job_folders(*params); !problem.empty()) {
         dialogs_->show_error(this, "Error", QString::fromStdString(problem));
-        return;
+        return std::nullopt;
     }
+    return params;
+}
+
+void App::_run()
+{
+    std::optional<JobParams> params = _checked_params(JobMode::run);
+    if (!params)
+        return;
     _save_state();
     _lock(true);
     cancel_event->store(false);
@@ -65,13 +73,9 @@ void App::_run()
 
 void App::_preview()
 {
-    std::optional<JobParams> params = _collect_params(JobMode::preview);
+    std::optional<JobParams> params = _checked_params(JobMode::preview);
     if (!params)
         return;
-    if (const std::string problem = check_job_folders(*params); !problem.empty()) {
-        dialogs_->show_error(this, "Error", QString::fromStdString(problem));
-        return;
-    }
     _lock(true);
     cancel_event->store(false);
     status("Generating preview…");

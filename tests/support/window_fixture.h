@@ -14,6 +14,11 @@
 
 namespace quillmere::testing {
 
+inline QString qtext(const std::filesystem::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
 // Stands in for the modal boxes and folder choosers: records what would have
 // been shown and answers folder choosers from a list.
 class RecordingDialogs : public Dialogs {

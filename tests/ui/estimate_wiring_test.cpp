@@ -16,11 +16,6 @@ using namespace quillmere::testing;
 
 namespace {
 
-QString qtext(const fs::path& path)
-{
-    return QString::fromStdString(path.string());
-}
-
 // Types `text` into `widget` one key at a time, as the keyboard would.
 void type_into(QWidget* widget, const QString& text)
 {

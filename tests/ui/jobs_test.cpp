@@ -22,11 +22,6 @@ using namespace quillmere::testing;
 
 namespace {
 
-QString qtext(const fs::path& path)
-{
-    return QString::fromStdString(path.string());
-}
-
 // Runs the event loop for `ms` whatever happens, as a modal box's own loop would.
 void spin_event_loop(int ms)
 {
