@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libvips-dev libutf8proc-dev qt6-base-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -2,7 +2,7 @@
 # Installs what is missing, builds the debug preset and runs every test; then
 # runs the engine, settings and batch-command tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the tests where a job runs beside other
-# threads under ThreadSanitizer.
+# threads under ThreadSanitizer; last, a few seconds of each fuzzer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,3 +19,5 @@ ctest --preset asan
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan --target engine_tests
 ctest --preset tsan
+
+scripts/fuzz.sh 5

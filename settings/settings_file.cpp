@@ -21,6 +21,11 @@ namespace {
 // A real settings file is a few hundred bytes; anything far larger is not one.
 constexpr std::uintmax_t kMaxSettingsBytes = 1 << 20;
 
+// Nor does it nest: the program writes no arrays or objects inside the record.
+// Copying a record and writing it out recurse once per level of nesting, so a
+// deeper file is refused as damaged rather than left to overflow the stack.
+constexpr int kMaxSettingsDepth = 100;
+
 std::filesystem::path home_directory()
 {
 #ifdef _WIN32
@@ -89,8 +94,19 @@ SettingsRecord load_config(const ConfigPaths& paths)
 SettingsRecord parse_settings(std::string_view text)
 {
     // parse() refuses bytes that are not UTF-8 and skips a byte-order mark.
-    SettingsRecord record = SettingsRecord::parse(text, nullptr, false);
-    return record.is_object() ? record : SettingsRecord::object();
+    // It reads any depth without recursing; the callback stops building the
+    // record at the first level deeper than kMaxSettingsDepth.
+    bool too_deep = false;
+    SettingsRecord record = SettingsRecord::parse(
+        text,
+        [&too_deep](int depth, SettingsRecord::parse_event_t, SettingsRecord&) {
+            too_deep = too_deep || depth > kMaxSettingsDepth;
+            return !too_deep;
+        },
+        false);
+    if (too_deep || !record.is_object())
+        return SettingsRecord::object();
+    return record;
 }
 
 void save_config(const SettingsRecord& cfg, const ConfigPaths& paths)

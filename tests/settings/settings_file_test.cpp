@@ -150,6 +150,8 @@ TEST_F(SettingsFileTest, DamagedFilesGiveTheDefaults)
         {"invalid UTF-8", "{\"input\": \"\xff\xfe\"}"},
         {"cut short", "{\"input\": \"/photos\", \"gap\""},
         {"huge", "{\"input\": \"" + std::string(2 << 20, 'a') + "\"}"},
+        // Copying or writing a record recurses once per level: too deep would overflow the stack.
+        {"deeply nested", "{\"input\":" + std::string(100000, '[') + std::string(100000, ']') + "}"},
     };
     for (const auto& [name, text] : cases) {
         SCOPED_TRACE(name);
