@@ -717,12 +717,7 @@ TEST_F(BatchCommand, PreviewWithNothingToPlanPrintsWhyAndWritesNoFile)
 
 TEST_F(BatchCommand, EstimatePrintsHowManyGridsTheFoldersAllow)
 {
-    // Only names count for the estimate, so empty files serve as images.
-    write_named_images(in, 5);
-    write_named_images(in / "cats", 9);
-    write_named_images(in / "dogs", 3);
-    write_named_images(in / "trip", 1);
-    write_named_images(in / "trip" / "cats", 6);
+    write_shoot_tree(in);
     write_named_images(marks, 2);
     write_named_images(marks / "Cats", 5);
     fs::create_directories(dir / "no-images");

@@ -50,11 +50,7 @@ class ShootCapacityEstimate : public CapacityEstimate {
 protected:
     ShootCapacityEstimate()
     {
-        add_images(shoot_, 5);
-        add_images(shoot_ / "cats", 9);
-        add_images(shoot_ / "dogs", 3);
-        add_images(shoot_ / "trip", 1);
-        add_images(shoot_ / "trip" / "cats", 6);
+        quillmere::testing::write_shoot_tree(shoot_);
         quillmere::testing::write_bytes(shoot_ / "notes.txt", "");
         quillmere::testing::write_bytes(shoot_ / "dogs" / "clip.gif", "");
     }

@@ -246,11 +246,7 @@ TEST_F(WorkerTest, PlanStaysWithinWhatTheWatermarksAllow)
     // shoot 5 images, cats 9, dogs 3, trip 1, trip/cats 6; two top-level marks
     // and "Cats" with five: shoot takes both top-level marks, so dogs gets
     // none, cats 4 and trip/cats the 1 "Cats" mark left: 7 grids.
-    write_images(dir / "shoot", 5);
-    write_images(dir / "shoot/cats", 9);
-    write_images(dir / "shoot/dogs", 3);
-    write_images(dir / "shoot/trip", 1);
-    write_images(dir / "shoot/trip/cats", 6);
+    write_shoot_tree(dir / "shoot");
     use_cats_and_top_level_marks();
 
     auto done_line = [&](int requested) {

@@ -90,6 +90,15 @@ void write_images(const std::filesystem::path& folder, int count, int size)
                           {static_cast<std::uint8_t>(i * 37 % 256), 90, 160});
 }
 
+void write_shoot_tree(const std::filesystem::path& shoot)
+{
+    write_images(shoot, 5);
+    write_images(shoot / "cats", 9);
+    write_images(shoot / "dogs", 3);
+    write_images(shoot / "trip", 1);
+    write_images(shoot / "trip" / "cats", 6);
+}
+
 void write_bytes(const std::filesystem::path& path, std::string_view bytes)
 {
     std::filesystem::create_directories(path.parent_path());

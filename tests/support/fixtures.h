@@ -44,6 +44,10 @@ vips::VImage photo_like(int width, int height, int seed);
 // Writes `count` small solid JPEGs named 0.jpg, 1.jpg, ... in `folder`.
 void write_images(const std::filesystem::path& folder, int count, int size = 8);
 
+// The worked example of the capacity estimate, below `shoot`: 5 images
+// directly in it, cats 9, dogs 3, trip 1 and trip/cats 6 (small JPEGs).
+void write_shoot_tree(const std::filesystem::path& shoot);
+
 void write_bytes(const std::filesystem::path& path, std::string_view bytes);
 std::string read_bytes(const std::filesystem::path& path);
 

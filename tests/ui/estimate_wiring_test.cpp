@@ -238,11 +238,7 @@ class ShootEstimate : public EstimateWiring {
 protected:
     ShootEstimate()
     {
-        write_images(shoot, 5);
-        write_images(shoot / "cats", 9);
-        write_images(shoot / "dogs", 3);
-        write_images(shoot / "trip", 1);
-        write_images(shoot / "trip/cats", 6);
+        write_shoot_tree(shoot);
         write_images(marks, 2);
         write_images(marks / "Cats", 5);
     }
