@@ -1,6 +1,7 @@
 #include "engine/pixels/lanczos.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -18,28 +19,30 @@ double lanczos3(double t)
     return 3.0 * std::sin(pt) * std::sin(pt / 3.0) / (pt * pt);
 }
 
-EnlargeTaps lanczos3_enlarge_taps(int in_size, int out_size)
+ResampleTaps lanczos3_taps(int in_size, int out_size)
 {
-    constexpr int kSupport = 6;
-    EnlargeTaps taps;
-    taps.count = std::min(kSupport, in_size);
+    const double scale = static_cast<double>(in_size) / out_size;
+    const double stretch = std::max(scale, 1.0);
+    const double support = 3.0 * stretch;
+    ResampleTaps taps;
+    taps.count = std::min(static_cast<int>(std::ceil(2.0 * support)), in_size);
     taps.first.resize(static_cast<std::size_t>(out_size));
     taps.weights.assign(static_cast<std::size_t>(out_size) * static_cast<std::size_t>(taps.count), 0.0f);
-    const double scale = static_cast<double>(in_size) / out_size;
+    std::vector<double> raw(static_cast<std::size_t>(taps.count));
     for (int x = 0; x < out_size; ++x) {
         const double centre = (x + 0.5) * scale - 0.5;
-        const int lowest = static_cast<int>(std::floor(centre)) - 2;
+        const int lowest = static_cast<int>(std::floor(centre - support)) + 1;
+        const int highest = static_cast<int>(std::floor(centre + support));
         const int first = std::clamp(lowest, 0, in_size - taps.count);
-        double raw[kSupport] = {};
         double sum = 0.0;
         for (int k = 0; k < taps.count; ++k) {
             const int i = first + k;
-            if (i >= lowest && i < lowest + kSupport)
-                sum += raw[k] = lanczos3(i - centre);
+            const double weight = i >= lowest && i <= highest ? lanczos3((i - centre) / stretch) : 0.0;
+            sum += raw[static_cast<std::size_t>(k)] = weight;
         }
         float* weights = &taps.weights[static_cast<std::size_t>(x) * static_cast<std::size_t>(taps.count)];
         for (int k = 0; k < taps.count; ++k)
-            weights[k] = static_cast<float>(raw[k] / sum);
+            weights[k] = static_cast<float>(raw[static_cast<std::size_t>(k)] / sum);
         taps.first[static_cast<std::size_t>(x)] = first;
     }
     return taps;
@@ -47,10 +50,10 @@ EnlargeTaps lanczos3_enlarge_taps(int in_size, int out_size)
 
 namespace {
 
-struct EnlargeState {
+struct ResampleState {
     vips::VImage input;  // keeps the source alive as long as the result
     Axis axis;
-    EnlargeTaps taps;
+    ResampleTaps taps;
 };
 
 template <class T>
@@ -66,7 +69,7 @@ T store(float value)
 }
 
 // The input rectangle that output rectangle `out` reads.
-VipsRect needed_input(const VipsRect& out, const EnlargeState& state)
+VipsRect needed_input(const VipsRect& out, const ResampleState& state)
 {
     const auto& taps = state.taps;
     const int a = state.axis == Axis::horizontal ? out.left : out.top;
@@ -78,50 +81,90 @@ VipsRect needed_input(const VipsRect& out, const EnlargeState& state)
     return {out.left, start, out.width, extent};
 }
 
-// Count is the number of taps when known at compile time (six, nearly
-// always), or 0 to read it from `taps`.
-template <class T, int Count>
-int generate(VipsRegion* out, void* sequence, void*, void* client, gboolean*)
+// A pixel of up to four bands, unused bands zero: four lanes that the
+// compiler keeps in one vector register.
+using Pixel = std::array<float, 4>;
+
+// One output row of the horizontal pass. The needed stretch of the input row
+// is first widened to four float lanes per pixel, so each tap is one vector
+// multiply-add for every band at once; even and odd taps sum apart so the two
+// chains of additions overlap.
+template <class T>
+void resample_row(const T* row, int row_left, int row_width, T* q, int left, int width, int bands,
+                  const ResampleTaps& taps, std::vector<Pixel>& widened)
+{
+    widened.resize(static_cast<std::size_t>(row_width));
+    for (int i = 0; i < row_width; ++i) {
+        Pixel pixel{};
+        for (int band = 0; band < bands; ++band)
+            pixel[static_cast<std::size_t>(band)] = static_cast<float>(row[i * bands + band]);
+        widened[static_cast<std::size_t>(i)] = pixel;
+    }
+    const int count = taps.count;
+    for (int x = left; x < left + width; ++x) {
+        const auto index = static_cast<std::size_t>(x);
+        const Pixel* p = &widened[static_cast<std::size_t>(taps.first[index] - row_left)];
+        const float* w = &taps.weights[index * static_cast<std::size_t>(count)];
+        Pixel even{}, odd{};
+        int k = 0;
+        for (; k + 1 < count; k += 2) {
+            for (std::size_t lane = 0; lane < 4; ++lane)
+                even[lane] += w[k] * p[k][lane];
+            for (std::size_t lane = 0; lane < 4; ++lane)
+                odd[lane] += w[k + 1] * p[k + 1][lane];
+        }
+        if (k < count)
+            for (std::size_t lane = 0; lane < 4; ++lane)
+                even[lane] += w[k] * p[k][lane];
+        for (int band = 0; band < bands; ++band)
+            *q++ = store<T>(even[static_cast<std::size_t>(band)] + odd[static_cast<std::size_t>(band)]);
+    }
+}
+
+template <class T>
+int generate_horizontal(VipsRegion* out, void* sequence, void*, void* client, gboolean*)
 {
     auto* in = static_cast<VipsRegion*>(sequence);
-    const auto& state = *static_cast<const EnlargeState*>(client);
+    const auto& state = *static_cast<const ResampleState*>(client);
+    const VipsRect& area = out->valid;
+    VipsRect need = needed_input(area, state);
+    if (vips_region_prepare(in, &need))
+        return -1;
+    std::vector<Pixel> widened;
+    for (int y = area.top; y < area.top + area.height; ++y)
+        resample_row(reinterpret_cast<const T*>(VIPS_REGION_ADDR(in, need.left, y)), need.left, need.width,
+                     reinterpret_cast<T*>(VIPS_REGION_ADDR(out, area.left, y)), area.left, area.width,
+                     out->im->Bands, state.taps, widened);
+    return 0;
+}
+
+// The vertical pass sums whole rows, one tap at a time, so the inner loop
+// runs along memory and vectorises.
+template <class T>
+int generate_vertical(VipsRegion* out, void* sequence, void*, void* client, gboolean*)
+{
+    auto* in = static_cast<VipsRegion*>(sequence);
+    const auto& state = *static_cast<const ResampleState*>(client);
     const VipsRect& area = out->valid;
     VipsRect need = needed_input(area, state);
     if (vips_region_prepare(in, &need))
         return -1;
 
-    const int bands = out->im->Bands;
     const auto& taps = state.taps;
-    const int count = Count > 0 ? Count : taps.count;
-    if (state.axis == Axis::horizontal) {
-        for (int y = area.top; y < area.top + area.height; ++y) {
-            const T* row = reinterpret_cast<const T*>(VIPS_REGION_ADDR(in, need.left, y));
-            T* q = reinterpret_cast<T*>(VIPS_REGION_ADDR(out, area.left, y));
-            for (int x = area.left; x < area.left + area.width; ++x) {
-                const auto index = static_cast<std::size_t>(x);
-                const T* p = row + (taps.first[index] - need.left) * bands;
-                const float* w = &taps.weights[index * static_cast<std::size_t>(count)];
-                for (int band = 0; band < bands; ++band) {
-                    float sum = 0.0f;
-                    for (int k = 0; k < count; ++k)
-                        sum += w[k] * static_cast<float>(p[k * bands + band]);
-                    *q++ = store<T>(sum);
-                }
-            }
-        }
-        return 0;
-    }
-
-    const int samples = area.width * bands;
+    const int samples = area.width * out->im->Bands;
     std::vector<float> sums(static_cast<std::size_t>(samples));
     for (int y = area.top; y < area.top + area.height; ++y) {
         const auto index = static_cast<std::size_t>(y);
-        const float* w = &taps.weights[index * static_cast<std::size_t>(count)];
+        const float* w = &taps.weights[index * static_cast<std::size_t>(taps.count)];
         std::fill(sums.begin(), sums.end(), 0.0f);
-        for (int k = 0; k < count; ++k) {
+        for (int k = 0; k < taps.count; ++k) {
+            if (w[k] == 0.0f)
+                continue;
             const T* p = reinterpret_cast<const T*>(VIPS_REGION_ADDR(in, area.left, taps.first[index] + k));
+            float* s = sums.data();
+            const float weight = w[k];
             for (int i = 0; i < samples; ++i)
-                sums[static_cast<std::size_t>(i)] += w[k] * static_cast<float>(p[i]);
+                s[i] += weight * static_cast<float>(p[i]);
         }
         T* q = reinterpret_cast<T*>(VIPS_REGION_ADDR(out, area.left, y));
         for (int i = 0; i < samples; ++i)
@@ -131,30 +174,32 @@ int generate(VipsRegion* out, void* sequence, void*, void* client, gboolean*)
 }
 
 template <class T>
-VipsGenerateFn generator_for(int count)
+VipsGenerateFn generator_for(Axis axis)
 {
-    return count == 6 ? generate<T, 6> : generate<T, 0>;
+    return axis == Axis::vertical ? generate_vertical<T> : generate_horizontal<T>;
 }
 
 void free_state(VipsImage*, gpointer state)
 {
-    delete static_cast<EnlargeState*>(state);
+    delete static_cast<ResampleState*>(state);
 }
 
 }  // namespace
 
-vips::VImage lanczos3_enlarge(const vips::VImage& image, Axis axis, int out_size)
+vips::VImage lanczos3_resample(const vips::VImage& image, Axis axis, int out_size)
 {
     const int in_size = axis == Axis::horizontal ? image.width() : image.height();
-    if (out_size <= in_size)
-        throw std::invalid_argument("lanczos3_enlarge: the result must be larger than the source");
+    if (out_size < 1)
+        throw std::invalid_argument("lanczos3_resample: the result must have at least one pixel");
+    if (image.bands() > 4)
+        throw std::invalid_argument("lanczos3_resample: at most four bands");
 
-    auto state = std::make_unique<EnlargeState>(EnlargeState{image, axis, lanczos3_enlarge_taps(in_size, out_size)});
+    auto state = std::make_unique<ResampleState>(ResampleState{image, axis, lanczos3_taps(in_size, out_size)});
     VipsGenerateFn generator;
     switch (image.format()) {
-    case VIPS_FORMAT_UCHAR: generator = generator_for<unsigned char>(state->taps.count); break;
-    case VIPS_FORMAT_FLOAT: generator = generator_for<float>(state->taps.count); break;
-    default: throw std::invalid_argument("lanczos3_enlarge: only 8-bit and float images");
+    case VIPS_FORMAT_UCHAR: generator = generator_for<unsigned char>(axis); break;
+    case VIPS_FORMAT_FLOAT: generator = generator_for<float>(axis); break;
+    default: throw std::invalid_argument("lanczos3_resample: only 8-bit and float images");
     }
 
     VipsImage* input = image.get_image();
@@ -166,7 +211,7 @@ vips::VImage lanczos3_enlarge(const vips::VImage& image, Axis axis, int out_size
     }
     (axis == Axis::horizontal ? out->Xsize : out->Ysize) = out_size;
     g_signal_connect(out, "close", G_CALLBACK(free_state), state.get());
-    EnlargeState* client = state.release();  // owned by `out` from here on
+    ResampleState* client = state.release();  // owned by `out` from here on
     if (vips_image_generate(out, vips_start_one, generator, vips_stop_one, input, client)) {
         g_object_unref(out);
         throw vips::VError();

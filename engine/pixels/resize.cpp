@@ -1,25 +1,26 @@
 #include "engine/pixels/resize.h"
 
+#include <utility>
+#include <vector>
+
 #include "engine/pixels/lanczos.h"
 
 namespace quillmere {
 
 vips::VImage resize_exact(vips::VImage image, int width, int height)
 {
-    const auto lanczos = [] { return vips::VImage::option()->set("kernel", VIPS_KERNEL_LANCZOS3); };
-    // Reduce first, so that any enlargement works on the smaller image.
-    if (width < image.width())
-        image = image.reduceh(static_cast<double>(image.width()) / width, lanczos());
-    if (height < image.height())
-        image = image.reducev(static_cast<double>(image.height()) / height, lanczos());
-    if (width > image.width())
-        image = lanczos3_enlarge(image, Axis::horizontal, width);
-    if (height > image.height())
-        image = lanczos3_enlarge(image, Axis::vertical, height);
-    // A reduce factor that is not exact in floating point can round the size
-    // one pixel off; the edge pixel is repeated or cut to land exactly.
-    if (image.width() != width || image.height() != height)
-        image = image.embed(0, 0, width, height, vips::VImage::option()->set("extend", VIPS_EXTEND_COPY));
+    // The vertical pass runs along rows and vectorises; the horizontal pass
+    // costs more per pixel, so it goes where there are fewer rows: after a
+    // reduction down, before an enlargement down.
+    std::vector<std::pair<Axis, int>> passes;
+    if (width != image.width())
+        passes.emplace_back(Axis::horizontal, width);
+    if (height != image.height())
+        passes.emplace(height < image.height() ? passes.begin() : passes.end(), Axis::vertical, height);
+    // Each pass over an 8-bit image rounds and clips to 8 bits, as Pillow's
+    // passes do, so an enlarged grid matches Pillow's to the rounding.
+    for (const auto& [axis, size] : passes)
+        image = lanczos3_resample(image, axis, size);
     return image;
 }
 

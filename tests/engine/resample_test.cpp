@@ -31,7 +31,7 @@ TEST(Lanczos3, TapsFollowTheKernelWithEdgeTapsDropped)
     // 4 -> 8 samples: output 0 is centred on input -0.25, so taps -3..-1
     // fall off the edge and the other three are normalised; the window of a
     // four-sample input is the whole input.
-    const EnlargeTaps taps = lanczos3_enlarge_taps(4, 8);
+    const ResampleTaps taps = lanczos3_taps(4, 8);
     ASSERT_EQ(taps.count, 4);
     const std::vector<std::vector<float>> expected = {
         {1.13065f, -0.168786f, 0.038136f, 0.0f},        // x = 0
@@ -46,24 +46,35 @@ TEST(Lanczos3, TapsFollowTheKernelWithEdgeTapsDropped)
             EXPECT_NEAR(taps.weights[xs[row] * 4 + k], expected[row][k], 1e-5);
     }
     // A longer input reads six samples, shifted inside the image at the edges.
-    const EnlargeTaps wide = lanczos3_enlarge_taps(10, 20);
+    const ResampleTaps wide = lanczos3_taps(10, 20);
     EXPECT_EQ(wide.count, 6);
     EXPECT_EQ(wide.first[0], 0);
     EXPECT_EQ(wide.first[10], 2);   // centre 4.75: inputs 2 ... 7
     EXPECT_EQ(wide.first[19], 4);   // centre 9.25: inputs 7 ... 12, shifted to 4 ... 9
     EXPECT_EQ(wide.weights[19 * 6 + 0], 0.0f);
+    // Reducing tenfold stretches the kernel to 30 inputs either side.
+    const ResampleTaps narrow = lanczos3_taps(100, 10);
+    EXPECT_EQ(narrow.count, 60);
+    EXPECT_EQ(narrow.first[5], 25);  // centre 54.5: inputs 25 ... 84
+    EXPECT_NEAR(narrow.weights[5 * 60 + 29], lanczos3(-0.05) / 10.0, 2e-3);
 }
 
-TEST(Lanczos3, EnlargesAnImpulseAndAStepWithTheKernelsRinging)
+TEST(Lanczos3, ResamplesAnImpulseAndAStepWithTheKernelsRinging)
 {
     // Reference values from the Lanczos3 formula with centres at
-    // (x + 0.5) / scale - 0.5, rounded and clipped to 0..255.
-    EXPECT_EQ(row_values(lanczos3_enlarge(one_row({0, 0, 0, 255, 0, 0, 0, 0}), Axis::horizontal, 16)),
+    // (x + 0.5) * in / out - 0.5 (the kernel stretched by in / out when
+    // reducing), rounded and clipped to 0..255.
+    EXPECT_EQ(row_values(lanczos3_resample(one_row({0, 0, 0, 255, 0, 0, 0, 0}), Axis::horizontal, 16)),
               (std::vector<int>{0, 2, 7, 0, 0, 69, 228, 228, 69, 0, 0, 8, 2, 0, 0, 0}));
-    EXPECT_EQ(row_values(lanczos3_enlarge(one_row({0, 0, 0, 0, 200, 200, 200, 200}), Axis::horizontal, 20)),
+    EXPECT_EQ(row_values(lanczos3_resample(one_row({0, 0, 0, 0, 200, 200, 200, 200}), Axis::horizontal, 20)),
               (std::vector<int>{0, 0, 0, 0, 2, 6, 0, 0, 0, 53, 147, 211, 222, 205, 194, 198, 200, 200, 200, 200}));
+    EXPECT_EQ(row_values(lanczos3_resample(one_row({0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0}), Axis::horizontal, 4)),
+              (std::vector<int>{0, 32, 68, 0}));
+    EXPECT_EQ(row_values(lanczos3_resample(one_row({0, 0, 0, 0, 0, 0, 0, 200, 200, 200, 200, 200, 200, 200}),
+                                           Axis::horizontal, 5)),
+              (std::vector<int>{4, 0, 100, 215, 196}));
     // The vertical pass computes the same numbers down a column.
-    const vips::VImage column = lanczos3_enlarge(one_row({0, 0, 0, 255, 0, 0, 0, 0}).rot90(), Axis::vertical, 16);
+    const vips::VImage column = lanczos3_resample(one_row({0, 0, 0, 255, 0, 0, 0, 0}).rot90(), Axis::vertical, 16);
     EXPECT_EQ(row_values(column.rot270()), (std::vector<int>{0, 2, 7, 0, 0, 69, 228, 228, 69, 0, 0, 8, 2, 0, 0, 0}));
 }
 
@@ -82,9 +93,9 @@ TEST(ResizeExact, LandsOnTheExactSizeForAwkwardRatios)
         const vips::VImage result = resize_exact(source, c.to_w, c.to_h).copy_memory();
         EXPECT_EQ(result.width(), c.to_w);
         EXPECT_EQ(result.height(), c.to_h);
-        // A flat color stays flat, to within the library's fixed-point rounding.
-        EXPECT_NEAR(result.min(), 90, 1);
-        EXPECT_NEAR(result.max(), 200, 1);
+        // The weights sum to one, so a flat color stays exactly flat.
+        EXPECT_EQ(result.min(), 90);
+        EXPECT_EQ(result.max(), 200);
     }
 }
 
