@@ -87,41 +87,43 @@ using Pixel = std::array<float, 4>;
 
 // One output row of the horizontal pass. The needed stretch of the input row
 // is first widened to four float lanes per pixel, so each tap is one vector
-// multiply-add for every band at once; even and odd taps sum apart so the two
-// chains of additions overlap.
-template <class T>
-void resample_row(const T* row, int row_left, int row_width, T* q, int left, int width, int bands,
-                  const ResampleTaps& taps, std::vector<Pixel>& widened)
+// multiply-add for every band at once; taps are summed in four interleaved
+// chains, so the additions overlap instead of waiting on each other.
+// `Bands` is the number of bands (1, 3 or 4: grey, RGB, RGBA), so the copies
+// in and out of the lanes unroll.
+template <class T, int Bands>
+void resample_row(const T* row, int row_left, int row_width, T* q, int left, int width, const ResampleTaps& taps,
+                  std::vector<Pixel>& widened)
 {
+    constexpr auto bands = static_cast<std::size_t>(Bands);
     widened.resize(static_cast<std::size_t>(row_width));
     for (int i = 0; i < row_width; ++i) {
         Pixel pixel{};
-        for (int band = 0; band < bands; ++band)
-            pixel[static_cast<std::size_t>(band)] = static_cast<float>(row[i * bands + band]);
+        for (std::size_t band = 0; band < bands; ++band)
+            pixel[band] = static_cast<float>(row[static_cast<std::size_t>(i) * bands + band]);
         widened[static_cast<std::size_t>(i)] = pixel;
     }
+    constexpr int kChains = 4;
     const int count = taps.count;
     for (int x = left; x < left + width; ++x) {
         const auto index = static_cast<std::size_t>(x);
         const Pixel* p = &widened[static_cast<std::size_t>(taps.first[index] - row_left)];
         const float* w = &taps.weights[index * static_cast<std::size_t>(count)];
-        Pixel even{}, odd{};
+        std::array<Pixel, kChains> chains{};
         int k = 0;
-        for (; k + 1 < count; k += 2) {
+        for (; k + kChains <= count; k += kChains)
+            for (std::size_t chain = 0; chain < kChains; ++chain)
+                for (std::size_t lane = 0; lane < 4; ++lane)
+                    chains[chain][lane] += w[k + static_cast<int>(chain)] * p[k + static_cast<int>(chain)][lane];
+        for (; k < count; ++k)
             for (std::size_t lane = 0; lane < 4; ++lane)
-                even[lane] += w[k] * p[k][lane];
-            for (std::size_t lane = 0; lane < 4; ++lane)
-                odd[lane] += w[k + 1] * p[k + 1][lane];
-        }
-        if (k < count)
-            for (std::size_t lane = 0; lane < 4; ++lane)
-                even[lane] += w[k] * p[k][lane];
-        for (int band = 0; band < bands; ++band)
-            *q++ = store<T>(even[static_cast<std::size_t>(band)] + odd[static_cast<std::size_t>(band)]);
+                chains[0][lane] += w[k] * p[k][lane];
+        for (std::size_t band = 0; band < bands; ++band)
+            *q++ = store<T>((chains[0][band] + chains[1][band]) + (chains[2][band] + chains[3][band]));
     }
 }
 
-template <class T>
+template <class T, int Bands>
 int generate_horizontal(VipsRegion* out, void* sequence, void*, void* client, gboolean*)
 {
     auto* in = static_cast<VipsRegion*>(sequence);
@@ -132,14 +134,27 @@ int generate_horizontal(VipsRegion* out, void* sequence, void*, void* client, gb
         return -1;
     std::vector<Pixel> widened;
     for (int y = area.top; y < area.top + area.height; ++y)
-        resample_row(reinterpret_cast<const T*>(VIPS_REGION_ADDR(in, need.left, y)), need.left, need.width,
-                     reinterpret_cast<T*>(VIPS_REGION_ADDR(out, area.left, y)), area.left, area.width,
-                     out->im->Bands, state.taps, widened);
+        resample_row<T, Bands>(reinterpret_cast<const T*>(VIPS_REGION_ADDR(in, need.left, y)), need.left,
+                               need.width, reinterpret_cast<T*>(VIPS_REGION_ADDR(out, area.left, y)), area.left,
+                               area.width, state.taps, widened);
     return 0;
 }
 
-// The vertical pass sums whole rows, one tap at a time, so the inner loop
-// runs along memory and vectorises.
+// Adds `Rows` input rows, each times its weight, to `sums`. Several rows per
+// sweep keep the running sums in registers between them.
+template <int Rows, class T>
+void add_rows(float* sums, const T* const* rows, const float* weights, int samples)
+{
+    for (int i = 0; i < samples; ++i) {
+        float sum = sums[i];
+        for (int r = 0; r < Rows; ++r)
+            sum += weights[r] * static_cast<float>(rows[r][i]);
+        sums[i] = sum;
+    }
+}
+
+// The vertical pass sums whole rows, so the inner loop runs along memory and
+// vectorises.
 template <class T>
 int generate_vertical(VipsRegion* out, void* sequence, void*, void* client, gboolean*)
 {
@@ -150,22 +165,23 @@ int generate_vertical(VipsRegion* out, void* sequence, void*, void* client, gboo
     if (vips_region_prepare(in, &need))
         return -1;
 
+    constexpr int kRowsPerSweep = 4;
     const auto& taps = state.taps;
     const int samples = area.width * out->im->Bands;
     std::vector<float> sums(static_cast<std::size_t>(samples));
+    std::vector<const T*> rows(static_cast<std::size_t>(taps.count));
     for (int y = area.top; y < area.top + area.height; ++y) {
         const auto index = static_cast<std::size_t>(y);
         const float* w = &taps.weights[index * static_cast<std::size_t>(taps.count)];
+        for (int k = 0; k < taps.count; ++k)
+            rows[static_cast<std::size_t>(k)] =
+                reinterpret_cast<const T*>(VIPS_REGION_ADDR(in, area.left, taps.first[index] + k));
         std::fill(sums.begin(), sums.end(), 0.0f);
-        for (int k = 0; k < taps.count; ++k) {
-            if (w[k] == 0.0f)
-                continue;
-            const T* p = reinterpret_cast<const T*>(VIPS_REGION_ADDR(in, area.left, taps.first[index] + k));
-            float* s = sums.data();
-            const float weight = w[k];
-            for (int i = 0; i < samples; ++i)
-                s[i] += weight * static_cast<float>(p[i]);
-        }
+        int k = 0;
+        for (; k + kRowsPerSweep <= taps.count; k += kRowsPerSweep)
+            add_rows<kRowsPerSweep>(sums.data(), &rows[static_cast<std::size_t>(k)], w + k, samples);
+        for (; k < taps.count; ++k)
+            add_rows<1>(sums.data(), &rows[static_cast<std::size_t>(k)], w + k, samples);
         T* q = reinterpret_cast<T*>(VIPS_REGION_ADDR(out, area.left, y));
         for (int i = 0; i < samples; ++i)
             q[i] = store<T>(sums[static_cast<std::size_t>(i)]);
@@ -174,9 +190,16 @@ int generate_vertical(VipsRegion* out, void* sequence, void*, void* client, gboo
 }
 
 template <class T>
-VipsGenerateFn generator_for(Axis axis)
+VipsGenerateFn generator_for(Axis axis, int bands)
 {
-    return axis == Axis::vertical ? generate_vertical<T> : generate_horizontal<T>;
+    if (axis == Axis::vertical)
+        return generate_vertical<T>;
+    switch (bands) {
+    case 1: return generate_horizontal<T, 1>;
+    case 3: return generate_horizontal<T, 3>;
+    case 4: return generate_horizontal<T, 4>;
+    default: throw std::invalid_argument("lanczos3_resample: only 1, 3 or 4 bands");
+    }
 }
 
 void free_state(VipsImage*, gpointer state)
@@ -191,14 +214,12 @@ vips::VImage lanczos3_resample(const vips::VImage& image, Axis axis, int out_siz
     const int in_size = axis == Axis::horizontal ? image.width() : image.height();
     if (out_size < 1)
         throw std::invalid_argument("lanczos3_resample: the result must have at least one pixel");
-    if (image.bands() > 4)
-        throw std::invalid_argument("lanczos3_resample: at most four bands");
 
     auto state = std::make_unique<ResampleState>(ResampleState{image, axis, lanczos3_taps(in_size, out_size)});
     VipsGenerateFn generator;
     switch (image.format()) {
-    case VIPS_FORMAT_UCHAR: generator = generator_for<unsigned char>(axis); break;
-    case VIPS_FORMAT_FLOAT: generator = generator_for<float>(axis); break;
+    case VIPS_FORMAT_UCHAR: generator = generator_for<unsigned char>(axis, image.bands()); break;
+    case VIPS_FORMAT_FLOAT: generator = generator_for<float>(axis, image.bands()); break;
     default: throw std::invalid_argument("lanczos3_resample: only 8-bit and float images");
     }
 
