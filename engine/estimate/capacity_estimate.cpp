@@ -42,13 +42,16 @@ std::optional<std::int64_t> estimate_capacity(std::string_view input_text, std::
 
     std::vector<FolderCapacity> capacities;
     std::int64_t image_total = 0;
-    walk_image_folders(input, [&](WalkedFolder&& folder) {
-        const auto capacity = static_cast<std::int64_t>(folder.images.size()) / per;
-        if (capacity == 0)
-            return;
-        capacities.push_back({std::move(folder.path), capacity});
-        image_total += capacity;
-    });
+    walk_image_folders(
+        input,
+        [&](WalkedFolder&& folder) {
+            const auto capacity = static_cast<std::int64_t>(folder.image_count) / per;
+            if (capacity == 0)
+                return;
+            capacities.push_back({std::move(folder.path), capacity});
+            image_total += capacity;
+        },
+        ImageList::count_only);
     if (!names_folder(watermark))
         return image_total;
 

@@ -6,11 +6,15 @@
 
 namespace quillmere {
 
+// Whether a walk lists each folder's image paths or only counts them.
+enum class ImageList { paths, count_only };
+
 // One folder as the walk gives it.
 struct WalkedFolder {
     std::filesystem::path path;      // the root's path text joined with the names below it
     std::filesystem::path relative;  // path below the root; "." for the root itself
-    std::vector<std::filesystem::path> images;  // as get_image_files() would list them
+    std::vector<std::filesystem::path> images;  // as get_image_files() would list them; empty when counting only
+    std::size_t image_count = 0;                // how many images lie directly in the folder
 };
 
 // Walks the tree below `root` top-down: a folder before its subfolders, each
@@ -18,7 +22,7 @@ struct WalkedFolder {
 // Each folder is listed exactly once; that one listing gives both its images
 // and its subfolders. A folder that cannot be listed is passed over with its
 // subtree. Links to folders are not followed, so a link loop cannot trap it.
-void walk_image_folders(const std::filesystem::path& root,
-                        const std::function<void(WalkedFolder&&)>& visit);
+void walk_image_folders(const std::filesystem::path& root, const std::function<void(WalkedFolder&&)>& visit,
+                        ImageList list = ImageList::paths);
 
 }  // namespace quillmere

@@ -25,7 +25,7 @@ bool has_image_extension(const std::filesystem::path& name)
 bool is_image_entry(const std::filesystem::directory_entry& entry)
 {
     std::error_code error;
-    return has_image_extension(entry.path().filename()) && entry.is_regular_file(error);
+    return has_image_extension(entry.path()) && entry.is_regular_file(error);
 }
 
 std::vector<std::filesystem::path> get_image_files(const std::filesystem::path& folder)
@@ -35,7 +35,7 @@ std::vector<std::filesystem::path> get_image_files(const std::filesystem::path& 
     std::filesystem::directory_iterator it(folder, error);
     for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
         if (is_image_entry(*it))
-            images.push_back(folder / it->path().filename());
+            images.push_back(it->path());
     }
     if (error)
         images.clear();

@@ -6,7 +6,8 @@
 
 namespace quillmere {
 
-// True when `name`, lower-cased, ends in ".png", ".jpg", ".jpeg" or ".webp".
+// True when `name` (a file name, or a path ending in one), lower-cased, ends
+// in ".png", ".jpg", ".jpeg" or ".webp".
 // Nothing is opened: content is looked at only when a grid is composed.
 bool has_image_extension(const std::filesystem::path& name);
 

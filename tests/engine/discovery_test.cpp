@@ -224,6 +224,20 @@ TEST_F(WalkImageFolders, EachFolderComesWithItsPathAndImages)
     EXPECT_THAT(texts(c->images),
                 UnorderedElementsAre((root_ / "C" / "c.png").native(), (root_ / "C" / "linked.png").native()));
     EXPECT_THAT(texts(visits.front().images), ElementsAre((root_ / "top.png").native()));
+
+    // Counting only gives the same folders with the same counts and no paths.
+    std::vector<std::size_t> counts;
+    walk_image_folders(
+        root_,
+        [&](WalkedFolder&& folder) {
+            EXPECT_TRUE(folder.images.empty());
+            counts.push_back(folder.image_count);
+        },
+        ImageList::count_only);
+    std::vector<std::size_t> listed;
+    for (const auto& visit : visits)
+        listed.push_back(visit.images.size());
+    EXPECT_EQ(counts, listed);
 }
 
 TEST_F(WalkImageFolders, RootThatIsNoFolderGivesNothing)
