@@ -54,4 +54,10 @@ for name in "${order[@]}"; do
 done
 hyperfine "${args[@]}"
 
+# The same estimate inside one process, as the window runs it on a keystroke.
+probe=$root/build/release/bench/probes/estimate_probe
+"$probe" "$tree" 2 "" 20 | tail -n 1 > "$work/probe.txt"
+"$probe" "$tree" 2 "$marks" 20 | tail -n 1 > "$work/probe_wm.txt"
+echo "in one process: $(cat "$work/probe.txt"); with watermarks: $(cat "$work/probe_wm.txt")"
+
 "$py" "$bench/report.py"

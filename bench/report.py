@@ -141,7 +141,26 @@ def estimate_section():
     agree = open(os.path.join(work, "agree")).read().strip() if os.path.exists(os.path.join(work, "agree")) else "?"
     lines += ["", "The answers of quillmere-batch and of the Python count " +
               ("agree." if agree == "yes" else "DISAGREE.")]
+    probes = []
+    for name in ("probe", "probe_wm"):
+        try:
+            probes.append(open(os.path.join(work, f"{name}.txt")).read().strip())
+        except OSError:
+            probes.append("not measured")
+    lines += ["", "Inside one process, as the window runs it (`bench/probes/estimate_probe`, after a warm-up run; "
+              "no process start-up or library loading): " + probes[0] + "; with the watermark folder: " + probes[1] + "."]
     return "\n".join(lines)
+
+
+def startup_section():
+    startup = load_json(os.path.join(WORK, "startup.json"))
+    if not startup:
+        return None
+    return "\n".join(["## Window start-up", "",
+                      f"From starting the program to its window first shown (`bench/startup.sh`: "
+                      f"`bench/probes/startup_probe` under Xvfb, fresh home folder, median of "
+                      f"{len(startup['runs_ms'])} runs after a warm-up): **{startup['median_ms']} ms** "
+                      f"(all runs: {', '.join(str(t) for t in startup['runs_ms'])} ms)."])
 
 
 def main():
@@ -168,9 +187,7 @@ def main():
              "watermark its log names. The floor only decodes (djpeg at the smallest 1/8 scale covering the cell) "
              "and encodes (cjpeg), with no resampling: no tool can beat it.", ""]
     sections = [s for s in (job_section(j) for j in JOBS) if s]
-    est = estimate_section()
-    if est:
-        sections.append(est)
+    sections += [s for s in (estimate_section(), startup_section()) if s]
     with open(os.path.join(HERE, "RESULTS.md"), "w") as f:
         f.write("\n".join(head) + "\n" + "\n\n".join(sections) + "\n")
     print(f"wrote {os.path.join(HERE, 'RESULTS.md')}")

@@ -33,7 +33,7 @@ say() { printf '\n== %s (%ds)\n' "$*" $(($(date +%s) - started)); }
 
 # --- Tools ------------------------------------------------------------------
 say "Debian packages"
-packages=(hyperfine imagemagick libjpeg-turbo-progs python3-numpy python3-pil time)
+packages=(hyperfine imagemagick libjpeg-turbo-progs python3-numpy python3-pil time xvfb)
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
 missing=()
@@ -164,6 +164,9 @@ if ((estimate)); then
   say "Estimate"
   bash "$bench/estimate.sh" || echo "estimate.sh failed" >&2
 fi
+
+say "Window start-up"
+bash "$bench/startup.sh" || echo "startup.sh failed" >&2
 
 say "Report"
 "$py" "$bench/report.py"
