@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/files/image_files.h"
+#include "engine/files/folder_listing.h"
 
 namespace quillmere {
 
@@ -26,23 +26,16 @@ void walk_image_folders(const std::filesystem::path& root, const std::function<v
 
         WalkedFolder walked{folder.path, folder.relative, {}, 0};
         std::vector<PendingFolder> subfolders;
-        std::error_code error;
-        std::filesystem::directory_iterator it(folder.path, error);
-        for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
-            // The entry's path is the folder's path joined with its name.
-            if (is_image_entry(*it)) {
+        const std::error_code error = list_folder(folder.path, [&](NativeName name, EntryKind kind) {
+            if (kind == EntryKind::image_file) {
                 ++walked.image_count;
                 if (list == ImageList::paths)
-                    walked.images.push_back(it->path());
-                continue;
-            }
-            std::error_code kind_error;
-            if (!it->is_symlink(kind_error) && it->is_directory(kind_error)) {
-                const auto name = it->path().filename();
-                auto relative = folder.relative == "." ? name : folder.relative / name;
+                    walked.images.push_back(folder.path / name);
+            } else if (kind == EntryKind::folder) {
+                auto relative = folder.relative == "." ? std::filesystem::path(name) : folder.relative / name;
                 subfolders.push_back({folder.path / name, std::move(relative)});
             }
-        }
+        });
         if (error)
             continue;
 

@@ -14,19 +14,22 @@ WatermarkPools build_watermark_map(const std::filesystem::path& watermark_root)
     if (watermark_root.empty() || !std::filesystem::is_directory(watermark_root, error))
         return pools;
 
-    // Listing the folder itself may fail; that failure is the caller's to report.
-    for (const auto& entry : std::filesystem::directory_iterator(watermark_root)) {
-        const auto name = entry.path().filename();
-        if (is_image_entry(entry)) {
+    // Subfolders are listed after the folder itself, so that only one
+    // listing is open at a time. A link to a folder counts as a subfolder.
+    std::vector<std::filesystem::path> subfolders;
+    const std::error_code listing_error = list_folder(watermark_root, [&](NativeName name, EntryKind kind) {
+        if (kind == EntryKind::image_file)
             pools.top_level_images.push_back(watermark_root / name);
-            continue;
-        }
-        std::error_code kind_error;
-        if (!entry.is_directory(kind_error))
-            continue;
-        PathList images = get_image_files(watermark_root / name);
+        else if (kind == EntryKind::folder || kind == EntryKind::folder_link)
+            subfolders.push_back(watermark_root / name);
+    });
+    // Listing the folder itself may fail; that failure is the caller's to report.
+    if (listing_error)
+        throw std::filesystem::filesystem_error("cannot list the folder", watermark_root, listing_error);
+    for (const auto& subfolder : subfolders) {
+        PathList images = get_image_files(subfolder);
         if (!images.empty())
-            pools.subfolder_map[folder_key(name)] = std::move(images);
+            pools.subfolder_map[folder_key(subfolder)] = std::move(images);
     }
 
     shuffle_uniformly(pools.top_level_images);

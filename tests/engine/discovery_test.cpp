@@ -66,7 +66,7 @@ TEST(HasImageExtension, LowerCasedNameEndsInAnImageEnding)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(has_image_extension(c.name), c.image);
+        EXPECT_EQ(has_image_extension(fs::path(c.name).native()), c.image);
     }
 }
 

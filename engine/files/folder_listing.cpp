@@ -1,0 +1,108 @@
+#include "engine/files/folder_listing.h"
+
+#include "engine/files/image_files.h"
+
+#ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+#endif
+
+namespace quillmere {
+
+namespace {
+
+EntryKind file_kind(NativeName name)
+{
+    return has_image_extension(name) ? EntryKind::image_file : EntryKind::other;
+}
+
+}  // namespace
+
+#ifdef _WIN32
+
+std::error_code list_folder(const std::filesystem::path& folder, const EntryVisitor& visit)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
+        const auto name = it->path().filename();
+        std::error_code kind_error;
+        EntryKind kind = EntryKind::other;
+        if (it->is_regular_file(kind_error))
+            kind = file_kind(name.native());
+        else if (it->is_directory(kind_error))
+            kind = it->is_symlink(kind_error) ? EntryKind::folder_link : EntryKind::folder;
+        visit(name.native(), kind);
+    }
+    return error;
+}
+
+#else
+
+namespace {
+
+EntryKind kind_from_mode(mode_t mode, NativeName name, bool through_link)
+{
+    if (S_ISREG(mode))
+        return file_kind(name);
+    if (S_ISDIR(mode))
+        return through_link ? EntryKind::folder_link : EntryKind::folder;
+    return EntryKind::other;
+}
+
+EntryKind entry_kind(int folder_fd, const dirent& entry)
+{
+    const NativeName name = entry.d_name;
+    switch (entry.d_type) {
+    case DT_REG: return file_kind(name);
+    case DT_DIR: return EntryKind::folder;
+    case DT_LNK: {
+        struct stat target {};
+        if (fstatat(folder_fd, entry.d_name, &target, 0) != 0)
+            return EntryKind::other;  // a broken link or a loop
+        return kind_from_mode(target.st_mode, name, true);
+    }
+    case DT_UNKNOWN: {
+        // Some file systems do not say; ask, without following a link, and
+        // follow it on its own if it is one.
+        struct stat own {};
+        if (fstatat(folder_fd, entry.d_name, &own, AT_SYMLINK_NOFOLLOW) != 0)
+            return EntryKind::other;
+        if (!S_ISLNK(own.st_mode))
+            return kind_from_mode(own.st_mode, name, false);
+        struct stat target {};
+        if (fstatat(folder_fd, entry.d_name, &target, 0) != 0)
+            return EntryKind::other;
+        return kind_from_mode(target.st_mode, name, true);
+    }
+    default: return EntryKind::other;
+    }
+}
+
+}  // namespace
+
+std::error_code list_folder(const std::filesystem::path& folder, const EntryVisitor& visit)
+{
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir)
+        return {errno, std::generic_category()};
+    const int folder_fd = dirfd(dir.get());
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir.get());
+        if (!entry)
+            return errno == 0 ? std::error_code() : std::error_code(errno, std::generic_category());
+        const NativeName name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        visit(name, entry_kind(folder_fd, *entry));
+    }
+}
+
+#endif
+
+}  // namespace quillmere
