@@ -102,20 +102,17 @@ vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int mi
         const Format format = sniff_format(path);
         if (format == Format::other)
             throw std::runtime_error("not a JPEG, PNG or WebP image");
+        const int wanted_width = with_headroom(min_width);
+        const int wanted_height = with_headroom(min_height);
+        if (format == Format::jpeg) {
+            if (auto rgb = decode_jpeg_scaled(path, wanted_width, wanted_height))
+                return with_vips_context(context, [&] { return to_srgb8(*rgb, alpha).copy_memory(); });
+        }
         return with_vips_context(context, [&] {
             // Opening reads only the header, so the size check costs no decoding.
             const vips::VImage header = load(file, format, 1);
-            const auto pixels = static_cast<std::int64_t>(header.width()) * header.height();
-            if (pixels > kMaxImagePixels)
-                throw std::runtime_error(std::to_string(header.width()) + " x " + std::to_string(header.height()) +
-                                         " pixels is above the limit of " + std::to_string(kMaxImagePixels) +
-                                         " pixels");
-            const int wanted_width = with_headroom(min_width);
-            const int wanted_height = with_headroom(min_height);
-            if (format == Format::jpeg) {
-                if (auto rgb = decode_jpeg_scaled(path, wanted_width, wanted_height))
-                    return to_srgb8(*rgb, alpha).copy_memory();
-            }
+            if (auto excess = pixel_limit_excess(header.width(), header.height()))
+                throw std::runtime_error(*excess);
             const int shrink = format == Format::png
                                    ? 1
                                    : reduced_scale(header.width(), header.height(), wanted_width, wanted_height);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace quillmere {
 
@@ -8,6 +10,10 @@ namespace quillmere {
 // is decoded or allocated, so a decompression bomb fails fast instead of
 // exhausting memory. The figure is the usual default of image servers.
 inline constexpr std::int64_t kMaxImagePixels = 268'402'689;
+
+// "<w> x <h> pixels is above the limit of ... pixels" when a source of that
+// size is refused, else nothing.
+std::optional<std::string> pixel_limit_excess(std::int64_t width, std::int64_t height);
 
 // Starts the image library once per process: only the JPEG, PNG and WebP
 // loaders stay reachable, and the operation cache is off so no file stays

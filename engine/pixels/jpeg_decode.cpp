@@ -9,6 +9,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "engine/pixels/imaging.h"
+
 namespace quillmere {
 
 namespace {
@@ -67,7 +69,8 @@ struct Decoded {
 };
 
 // Returns false for a colour space that is not turned into RGB here.
-// On failure fills `message` and returns true with no pixels.
+// On failure, a size above the pixel limit included, fills `message` and
+// returns true with no pixels.
 bool decode(std::FILE* file, int min_width, int min_height, Decoded& out, std::string& message)
 {
     jpeg_decompress_struct info;
@@ -85,6 +88,11 @@ bool decode(std::FILE* file, int min_width, int min_height, Decoded& out, std::s
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
+    if (auto excess = pixel_limit_excess(info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        message = *excess;
+        return true;
+    }
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
         jpeg_destroy_decompress(&info);
         return false;

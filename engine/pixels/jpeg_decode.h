@@ -15,6 +15,7 @@ namespace quillmere {
 //
 // Truncated data and decoder errors throw std::runtime_error with the
 // decoder's words; harmless warnings (stray bytes between markers) do not.
+// A size above the pixel limit throws before any pixel is decoded.
 // Returns nothing for colour spaces it cannot turn into RGB (CMYK, YCCK),
 // which the caller decodes another way.
 std::optional<vips::VImage> decode_jpeg_scaled(const std::filesystem::path& path, int min_width, int min_height);
