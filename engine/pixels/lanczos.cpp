@@ -7,6 +7,10 @@
 #include <numbers>
 #include <stdexcept>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace quillmere {
 
 double lanczos3(double t)
@@ -85,12 +89,45 @@ VipsRect needed_input(const VipsRect& out, const ResampleState& state)
 // compiler keeps in one vector register.
 using Pixel = std::array<float, 4>;
 
+// The sum of w[k] * p[k] over `count` taps, lane by lane. Taps are summed in
+// four interleaved chains, so the additions overlap instead of waiting on
+// each other.
+Pixel weighted_sum(const Pixel* p, const float* w, int count)
+{
+    int k = 0;
+    Pixel sum;
+#if defined(__SSE2__) || defined(_M_X64)
+    const auto tap = [&](int i) { return _mm_mul_ps(_mm_set1_ps(w[i]), _mm_loadu_ps(p[i].data())); };
+    __m128 a0 = _mm_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+    for (; k + 4 <= count; k += 4) {
+        a0 = _mm_add_ps(a0, tap(k));
+        a1 = _mm_add_ps(a1, tap(k + 1));
+        a2 = _mm_add_ps(a2, tap(k + 2));
+        a3 = _mm_add_ps(a3, tap(k + 3));
+    }
+    for (; k < count; ++k)
+        a0 = _mm_add_ps(a0, tap(k));
+    _mm_storeu_ps(sum.data(), _mm_add_ps(_mm_add_ps(a0, a1), _mm_add_ps(a2, a3)));
+#else
+    constexpr int kChains = 4;
+    std::array<Pixel, kChains> chains{};
+    for (; k + kChains <= count; k += kChains)
+        for (std::size_t chain = 0; chain < kChains; ++chain)
+            for (std::size_t lane = 0; lane < 4; ++lane)
+                chains[chain][lane] += w[k + static_cast<int>(chain)] * p[k + static_cast<int>(chain)][lane];
+    for (; k < count; ++k)
+        for (std::size_t lane = 0; lane < 4; ++lane)
+            chains[0][lane] += w[k] * p[k][lane];
+    for (std::size_t lane = 0; lane < 4; ++lane)
+        sum[lane] = (chains[0][lane] + chains[1][lane]) + (chains[2][lane] + chains[3][lane]);
+#endif
+    return sum;
+}
+
 // One output row of the horizontal pass. The needed stretch of the input row
 // is first widened to four float lanes per pixel, so each tap is one vector
-// multiply-add for every band at once; taps are summed in four interleaved
-// chains, so the additions overlap instead of waiting on each other.
-// `Bands` is the number of bands (1, 3 or 4: grey, RGB, RGBA), so the copies
-// in and out of the lanes unroll.
+// multiply-add for every band at once. `Bands` is the number of bands (1, 3
+// or 4: grey, RGB, RGBA), so the copies in and out of the lanes unroll.
 template <class T, int Bands>
 void resample_row(const T* row, int row_left, int row_width, T* q, int left, int width, const ResampleTaps& taps,
                   std::vector<Pixel>& widened)
@@ -103,23 +140,13 @@ void resample_row(const T* row, int row_left, int row_width, T* q, int left, int
             pixel[band] = static_cast<float>(row[static_cast<std::size_t>(i) * bands + band]);
         widened[static_cast<std::size_t>(i)] = pixel;
     }
-    constexpr int kChains = 4;
     const int count = taps.count;
     for (int x = left; x < left + width; ++x) {
         const auto index = static_cast<std::size_t>(x);
-        const Pixel* p = &widened[static_cast<std::size_t>(taps.first[index] - row_left)];
-        const float* w = &taps.weights[index * static_cast<std::size_t>(count)];
-        std::array<Pixel, kChains> chains{};
-        int k = 0;
-        for (; k + kChains <= count; k += kChains)
-            for (std::size_t chain = 0; chain < kChains; ++chain)
-                for (std::size_t lane = 0; lane < 4; ++lane)
-                    chains[chain][lane] += w[k + static_cast<int>(chain)] * p[k + static_cast<int>(chain)][lane];
-        for (; k < count; ++k)
-            for (std::size_t lane = 0; lane < 4; ++lane)
-                chains[0][lane] += w[k] * p[k][lane];
+        const Pixel sum = weighted_sum(&widened[static_cast<std::size_t>(taps.first[index] - row_left)],
+                                       &taps.weights[index * static_cast<std::size_t>(count)], count);
         for (std::size_t band = 0; band < bands; ++band)
-            *q++ = store<T>((chains[0][band] + chains[1][band]) + (chains[2][band] + chains[3][band]));
+            *q++ = store<T>(sum[band]);
     }
 }
 
