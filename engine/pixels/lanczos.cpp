@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <stdexcept>
@@ -167,6 +168,12 @@ int generate_horizontal(VipsRegion* out, void* sequence, void*, void* client, gb
     return 0;
 }
 
+// Running sums of one output row of the vertical pass, kept from row to row.
+struct ColumnSums {
+    std::vector<float> floats;
+    std::vector<std::int32_t> fixed;
+};
+
 // Adds `Rows` input rows, each times its weight, to `sums`. Several rows per
 // sweep keep the running sums in registers between them.
 template <int Rows, class T>
@@ -180,8 +187,70 @@ void add_rows(float* sums, const T* const* rows, const float* weights, int sampl
     }
 }
 
-// The vertical pass sums whole rows, so the inner loop runs along memory and
-// vectorises.
+// One output row of the vertical pass: the sum of `count` input rows, each
+// times its weight.
+template <class T>
+void vertical_row(const T* const* rows, const float* w, int count, int samples, T* q, ColumnSums& sums)
+{
+    constexpr int kRowsPerSweep = 4;
+    sums.floats.assign(static_cast<std::size_t>(samples), 0.0f);
+    int k = 0;
+    for (; k + kRowsPerSweep <= count; k += kRowsPerSweep)
+        add_rows<kRowsPerSweep>(sums.floats.data(), rows + k, w + k, samples);
+    for (; k < count; ++k)
+        add_rows<1>(sums.floats.data(), rows + k, w + k, samples);
+    for (int i = 0; i < samples; ++i)
+        q[i] = store<T>(sums.floats[static_cast<std::size_t>(i)]);
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+// 8-bit images take 14-bit fixed-point weights, so that one multiply-add
+// instruction (pmaddwd) weighs eight samples of two rows at once: a quarter
+// of the float path's work. The rounding error of the weights stays below a
+// hundredth of a level.
+void vertical_row(const unsigned char* const* rows, const float* w, int count, int samples, unsigned char* q,
+                  ColumnSums& sums)
+{
+    constexpr int kWeightBits = 14;
+    const auto fixed = [&](int k) {
+        return k < count ? static_cast<std::int16_t>(std::lround(w[k] * (1 << kWeightBits))) : std::int16_t{0};
+    };
+    // An odd tap count is paired with its own last row at weight zero.
+    const auto row = [&](int k) { return rows[std::min(k, count - 1)]; };
+    const auto weight_pair = [&](int k) {
+        return _mm_set1_epi32(static_cast<std::uint16_t>(fixed(k)) | (static_cast<std::int32_t>(fixed(k + 1)) << 16));
+    };
+    const auto scalar_pair = [&](int k, int i) { return fixed(k) * row(k)[i] + fixed(k + 1) * row(k + 1)[i]; };
+
+    sums.fixed.assign(static_cast<std::size_t>(samples), 0);
+    std::int32_t* sum = sums.fixed.data();
+    const __m128i zero = _mm_setzero_si128();
+    for (int k = 0; k < count; k += 2) {
+        const unsigned char* upper = row(k);
+        const unsigned char* lower = row(k + 1);
+        const __m128i weights = weight_pair(k);
+        int i = 0;
+        for (; i + 8 <= samples; i += 8) {
+            const __m128i a = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + i)), zero);
+            const __m128i b = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + i)), zero);
+            auto* low_sums = reinterpret_cast<__m128i*>(sum + i);
+            auto* high_sums = reinterpret_cast<__m128i*>(sum + i + 4);
+            _mm_storeu_si128(low_sums, _mm_add_epi32(_mm_loadu_si128(low_sums),
+                                                     _mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights)));
+            _mm_storeu_si128(high_sums, _mm_add_epi32(_mm_loadu_si128(high_sums),
+                                                      _mm_madd_epi16(_mm_unpackhi_epi16(a, b), weights)));
+        }
+        for (; i < samples; ++i)
+            sum[i] += scalar_pair(k, i);
+    }
+    constexpr std::int32_t kHalf = 1 << (kWeightBits - 1);
+    for (int i = 0; i < samples; ++i)
+        q[i] = static_cast<unsigned char>(std::clamp((sum[i] + kHalf) >> kWeightBits, 0, 255));
+}
+#endif
+
+// The vertical pass sums whole rows, so the inner loops run along memory and
+// vectorise.
 template <class T>
 int generate_vertical(VipsRegion* out, void* sequence, void*, void* client, gboolean*)
 {
@@ -192,26 +261,17 @@ int generate_vertical(VipsRegion* out, void* sequence, void*, void* client, gboo
     if (vips_region_prepare(in, &need))
         return -1;
 
-    constexpr int kRowsPerSweep = 4;
     const auto& taps = state.taps;
     const int samples = area.width * out->im->Bands;
-    std::vector<float> sums(static_cast<std::size_t>(samples));
+    ColumnSums sums;
     std::vector<const T*> rows(static_cast<std::size_t>(taps.count));
     for (int y = area.top; y < area.top + area.height; ++y) {
         const auto index = static_cast<std::size_t>(y);
-        const float* w = &taps.weights[index * static_cast<std::size_t>(taps.count)];
         for (int k = 0; k < taps.count; ++k)
             rows[static_cast<std::size_t>(k)] =
                 reinterpret_cast<const T*>(VIPS_REGION_ADDR(in, area.left, taps.first[index] + k));
-        std::fill(sums.begin(), sums.end(), 0.0f);
-        int k = 0;
-        for (; k + kRowsPerSweep <= taps.count; k += kRowsPerSweep)
-            add_rows<kRowsPerSweep>(sums.data(), &rows[static_cast<std::size_t>(k)], w + k, samples);
-        for (; k < taps.count; ++k)
-            add_rows<1>(sums.data(), &rows[static_cast<std::size_t>(k)], w + k, samples);
-        T* q = reinterpret_cast<T*>(VIPS_REGION_ADDR(out, area.left, y));
-        for (int i = 0; i < samples; ++i)
-            q[i] = store<T>(sums[static_cast<std::size_t>(i)]);
+        vertical_row(rows.data(), &taps.weights[index * static_cast<std::size_t>(taps.count)], taps.count, samples,
+                     reinterpret_cast<T*>(VIPS_REGION_ADDR(out, area.left, y)), sums);
     }
     return 0;
 }

@@ -74,8 +74,14 @@ TEST(Lanczos3, ResamplesAnImpulseAndAStepWithTheKernelsRinging)
                                            Axis::horizontal, 5)),
               (std::vector<int>{4, 0, 100, 215, 196}));
     // The vertical pass computes the same numbers down a column.
-    const vips::VImage column = lanczos3_resample(one_row({0, 0, 0, 255, 0, 0, 0, 0}).rot90(), Axis::vertical, 16);
-    EXPECT_EQ(row_values(column.rot270()), (std::vector<int>{0, 2, 7, 0, 0, 69, 228, 228, 69, 0, 0, 8, 2, 0, 0, 0}));
+    const auto down = [](const std::vector<double>& values, int out_size) {
+        return row_values(lanczos3_resample(one_row(values).rot90(), Axis::vertical, out_size).rot270());
+    };
+    EXPECT_EQ(down({0, 0, 0, 255, 0, 0, 0, 0}, 16),
+              (std::vector<int>{0, 2, 7, 0, 0, 69, 228, 228, 69, 0, 0, 8, 2, 0, 0, 0}));
+    EXPECT_EQ(down({0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 0, 0}, 4), (std::vector<int>{0, 32, 68, 0}));
+    EXPECT_EQ(down({0, 0, 0, 0, 0, 0, 0, 200, 200, 200, 200, 200, 200, 200}, 5),
+              (std::vector<int>{4, 0, 100, 215, 196}));
 }
 
 TEST(ResizeExact, LandsOnTheExactSizeForAwkwardRatios)
