@@ -804,8 +804,15 @@ TEST_F(BatchCommand, TwoHundredMegapixelSourcesAddOnlyTheirReducedDecode)
     const long big = peak_rss_kb({"--input", s(in), "--output", s(out)}, dir / "big.txt");
     ASSERT_GT(small, 0);
     ASSERT_GT(big, 0);
-    // Cells of 600 x 600 take a 1/8 decode of 2500 x 1250 pixels, about 9 MB.
-    EXPECT_LT(big - small, 48 * 1024) << "peak " << big << " kB against " << small << " kB for small sources";
+    // Cells of 600 x 600 take a 1/8 decode of 2500 x 1250 pixels, about 9 MB,
+    // where a full decode would take 600 MB. AddressSanitizer holds freed
+    // blocks back for a while, which adds more of them to the peak.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long kAllowedExtraKb = 160 * 1024;
+#else
+    constexpr long kAllowedExtraKb = 48 * 1024;
+#endif
+    EXPECT_LT(big - small, kAllowedExtraKb) << "peak " << big << " kB against " << small << " kB for small sources";
     EXPECT_TRUE(decodes_completely(out / "shoot" / "1.jpg"));
 }
 
