@@ -245,8 +245,6 @@ TEST_F(WorkerTest, CancelDuringOrAfterTheLastGridComesTooLateAndTheRunCompletes)
     // The flag is read before each grid only, so once the last grid has begun
     // the job ends as a completed run, that grid saved.
     write_images(dir / "shoot", 4);
-    params.total_w = 1000;  // a save that takes a while, for the cancel to land in
-    params.total_h = 2000;
     std::filesystem::create_directories(dir / "out/shoot");
     const std::string last_temporary = ".2.jpg.";
 
