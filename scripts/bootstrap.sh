@@ -8,6 +8,7 @@ packages=(
   libvips-dev libutf8proc-dev qt6-base-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
+  time
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the debug preset and runs every test; then
+# Installs what is missing, builds the debug preset and runs every test, the
+# cases that need an unprivileged user again as one when running as root; then
 # runs the engine, settings and batch-command tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the tests where a job runs beside other
 # threads under ThreadSanitizer; last, a few seconds of each fuzzer.
@@ -11,6 +12,7 @@ scripts/bootstrap.sh
 cmake --preset dev >/dev/null
 cmake --build --preset dev
 ctest --preset dev
+scripts/unprivileged.sh build/dev
 
 cmake --preset asan >/dev/null
 cmake --build --preset asan

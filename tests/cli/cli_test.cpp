@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,7 +14,9 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,19 +65,32 @@ std::vector<std::string> lines_of(const std::string& text)
     return lines;
 }
 
+// How the program is started, beyond its arguments.
+struct Launch {
+    fs::path cwd = {};
+    // A program, with its arguments, that runs the command (a timer, say).
+    std::vector<std::string> wrapper = {};
+    // Bytes that no file written may exceed: a write past it fails with EFBIG,
+    // as on a full disk, instead of raising the signal that would end the process.
+    std::optional<rlim_t> file_size_limit = {};
+};
+
 // One run of the program. stdout and stderr are separate pipes, so stderr is
 // never a terminal; stdin is /dev/null.
 class Child {
 public:
-    explicit Child(const std::vector<std::string>& arguments, const fs::path& cwd = {})
+    explicit Child(const std::vector<std::string>& arguments, const Launch& launch = {})
     {
-        std::vector<std::string> texts{QUILLMERE_BATCH_PATH};
+        std::vector<std::string> texts = launch.wrapper;
+        texts.push_back(QUILLMERE_BATCH_PATH);
         texts.insert(texts.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& text : texts)
             argv.push_back(text.data());
         argv.push_back(nullptr);
-        const std::string directory = cwd.string();
+        const std::string directory = launch.cwd.string();
+        const rlimit file_size{launch.file_size_limit.value_or(RLIM_INFINITY),
+                               launch.file_size_limit.value_or(RLIM_INFINITY)};
 
         int out_pipe[2];
         int err_pipe[2];
@@ -90,6 +106,11 @@ public:
             dup2(err_pipe[1], 2);
             if (!directory.empty() && chdir(directory.c_str()) != 0)
                 _exit(126);
+            if (file_size.rlim_cur != RLIM_INFINITY) {
+                signal(SIGXFSZ, SIG_IGN);  // kept across exec
+                if (setrlimit(RLIMIT_FSIZE, &file_size) != 0)
+                    _exit(126);
+            }
             execv(argv[0], argv.data());
             _exit(127);
         }
@@ -188,9 +209,9 @@ private:
     Outcome outcome_;
 };
 
-Outcome run_batch(const std::vector<std::string>& arguments, const fs::path& cwd = {})
+Outcome run_batch(const std::vector<std::string>& arguments, const Launch& launch = {})
 {
-    return Child(arguments, cwd).finish();
+    return Child(arguments, launch).finish();
 }
 
 std::vector<std::string> plus(std::vector<std::string> base, const std::vector<std::string>& more)
@@ -645,6 +666,156 @@ TEST_F(BatchCommand, FailureAfterSavedGridsKeepsTheFinishedFiles)
     EXPECT_TRUE(decodes_completely(out / "shoot" / "1.jpg"));
 }
 
+TEST_F(BatchCommand, OutputFaultsEndWithAnErrorAndKeepTheEarlierFiles)
+{
+    // The input folder's own grid comes first and is small; the grid of
+    // "later", made of noisy photos, is large.
+    write_pngs(in, 2, {50, 60, 70});
+    write_image(in / "later" / "a.png", photo_like(300, 300, 1));
+    write_image(in / "later" / "b.png", photo_like(300, 300, 2));
+    constexpr rlim_t kFileSizeLimit = 64 << 10;
+
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& case_out)> make_fault;
+        Launch launch;
+        std::string failing;  // the output path the error names
+        std::string reason;   // the system's words for the failure
+        bool first_grid_saved = true;
+    };
+    const std::vector<Case> cases = {
+        {"output folder is a regular file",
+         [](const fs::path& case_out) { write_bytes(case_out, "not a folder"); }, {}, "shoot/.", "Not a directory",
+         false},
+        {"target name is a folder",
+         [](const fs::path& case_out) { fs::create_directories(case_out / "shoot" / "later" / "2.jpg"); }, {},
+         "shoot/later/2.jpg", "Is a directory"},
+        {"disk full part-way through a file", [](const fs::path&) {}, {.file_size_limit = kFileSizeLimit},
+         "shoot/later/2.jpg", "File too large"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path case_out = dir / ("out" + std::to_string(index++));
+        c.make_fault(case_out);
+        const Outcome outcome = run_batch({"--input", s(in), "--output", s(case_out)}, c.launch);
+
+        EXPECT_EQ(outcome.status, 1);
+        const std::string error_start =
+            std::string(c.first_grid_saved ? "Error: Cannot save '" : "Error: Cannot create folder '");
+        EXPECT_THAT(outcome.err, StartsWith(error_start + s(case_out / c.failing) + "': ")) << outcome.err;
+        EXPECT_THAT(outcome.err, HasSubstr(c.reason));
+        if (!c.first_grid_saved) {
+            EXPECT_EQ(outcome.out, "");
+            EXPECT_EQ(read_bytes(case_out), "not a folder");
+            continue;
+        }
+        EXPECT_THAT(lines_of(outcome.out),
+                    ElementsAre("✔ Saved: " + s(case_out) + "/shoot/./1.jpg", "✔ 1 grid(s) saved for: " + s(in)));
+        // No temporary or partial file: only the finished grid.
+        EXPECT_THAT(files_below(case_out), ElementsAre("shoot/1.jpg"));
+        EXPECT_TRUE(decodes_completely(case_out / "shoot" / "1.jpg"));
+        EXPECT_LT(fs::file_size(case_out / "shoot" / "1.jpg"), kFileSizeLimit);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Names and links in the input tree
+
+TEST_F(BatchCommand, AnyFileOrFolderNameWorksAndLinksToFoldersAreNotFollowed)
+{
+    std::string deep;
+    for (int level = 0; level < 200; ++level)
+        deep += level == 0 ? "d" : "/d";
+    struct Case {
+        const char* name;
+        std::string input_name;
+        std::function<void(const fs::path& input)> make;
+        std::string grid;  // the one grid expected, relative to the output folder
+    };
+    const std::vector<Case> cases = {
+        {"bytes that are not UTF-8", "raw\xFF", [](const fs::path& input) { write_pngs(input / "caf\xE9", 2, {9, 9, 9}, "\xFE\xFF"); },
+         "raw\xFF/caf\xE9/1.jpg"},
+        {"quotes and spaces", "it's \"ours\"",
+         [](const fs::path& input) { write_pngs(input / " two  spaces ", 2, {9, 9, 9}, "a 'b' \"c\" "); },
+         "it's \"ours\"/ two  spaces /1.jpg"},
+        {"leading dashes", "-shoot", [](const fs::path& input) { write_pngs(input / "--help", 2, {9, 9, 9}, "-n"); },
+         "-shoot/--help/1.jpg"},
+        {"letters outside ASCII", "Fotos \u6771\u4eac",
+         [](const fs::path& input) { write_pngs(input / "Caf\u00e9 \u0130stanbul", 2, {9, 9, 9}, "\u00df"); },
+         "Fotos \u6771\u4eac/Caf\u00e9 \u0130stanbul/1.jpg"},
+        {"200 levels deep", "shoot", [&](const fs::path& input) { write_pngs(input / deep, 2, {9, 9, 9}); },
+         "shoot/" + deep + "/1.jpg"},
+        {"links: a loop, a folder elsewhere, a broken image", "shoot",
+         [&](const fs::path& input) {
+             write_pngs(input / "real", 2, {9, 9, 9});
+             write_bytes(input / "gone.png", "");
+             fs::create_symlink(input / "gone.png", input / "real" / "broken.jpg");
+             fs::remove(input / "gone.png");
+             write_pngs(input.parent_path() / "elsewhere", 2, {9, 9, 9});
+             fs::create_directory_symlink(input.parent_path() / "elsewhere", input / "linked");
+             fs::create_directory_symlink(input, input / "real" / "loop");
+         },
+         "shoot/real/1.jpg"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = dir / ("case" + std::to_string(index++));
+        const fs::path input = root / "in" / c.input_name;
+        const fs::path case_out = root / "out";
+        c.make(input);
+        const Outcome outcome = run_batch({"--input", s(input), "--output", s(case_out), "--size", "20x40"});
+
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.err, "");
+        const std::vector<std::string> lines = lines_of(outcome.out);
+        ASSERT_EQ(lines.size(), 3u) << outcome.out;
+        EXPECT_EQ(lines[0], "✔ Saved: " + s(case_out / c.grid));
+        EXPECT_THAT(files_below(case_out), ElementsAre(c.grid));
+        EXPECT_TRUE(decodes_completely(case_out / c.grid));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Memory
+
+// The peak resident memory of one run in kilobytes, as /usr/bin/time reports it.
+long peak_rss_kb(const std::vector<std::string>& arguments, const fs::path& report)
+{
+    const Outcome outcome = run_batch(arguments, {.wrapper = {"/usr/bin/time", "-v", "-o", report.string()}});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    const std::string key = "Maximum resident set size (kbytes): ";
+    const std::string text = read_bytes(report);
+    const std::size_t at = text.find(key);
+    return at == std::string::npos ? -1 : std::stol(text.substr(at + key.size()));
+}
+
+TEST_F(BatchCommand, TwoHundredMegapixelSourcesAddOnlyTheirReducedDecode)
+{
+    if (!fs::exists("/usr/bin/time"))
+        GTEST_SKIP() << "/usr/bin/time is missing (Debian package \"time\"), so peak memory cannot be measured";
+    // 20000 x 10000 pixels, 600 MB decoded; the library writes it a strip at a time.
+    write_solid_image(in / "big.jpg", 20000, 10000, {90, 120, 150});
+    fs::create_hard_link(in / "big.jpg", in / "same.jpg");
+    write_images(dir / "small", 2);
+
+    const long small = peak_rss_kb({"--input", s(dir / "small"), "--output", s(out)}, dir / "small.txt");
+    const long big = peak_rss_kb({"--input", s(in), "--output", s(out)}, dir / "big.txt");
+    ASSERT_GT(small, 0);
+    ASSERT_GT(big, 0);
+    // Cells of 600 x 600 take a 1/8 decode of 2500 x 1250 pixels, about 9 MB,
+    // where a full decode would take 600 MB. AddressSanitizer holds freed
+    // blocks back for a while, which adds more of them to the peak.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long kAllowedExtraKb = 160 * 1024;
+#else
+    constexpr long kAllowedExtraKb = 48 * 1024;
+#endif
+    EXPECT_LT(big - small, kAllowedExtraKb) << "peak " << big << " kB against " << small << " kB for small sources";
+    EXPECT_TRUE(decodes_completely(out / "shoot" / "1.jpg"));
+}
+
 // ---------------------------------------------------------------------------
 // Preview
 
@@ -658,7 +829,7 @@ TEST_F(BatchCommand, PreviewWritesTheFirstGridLosslesslyAndSavesNoJpeg)
     // No output folder: a preview does not need one. The PNG path is relative
     // to the working directory.
     const Outcome outcome = run_batch(
-        {"--input", s(in), "--preview", "p.png", "--size", "60x120", "--gap", "10", "--bg", "#ffffff"}, cwd);
+        {"--input", s(in), "--preview", "p.png", "--size", "60x120", "--gap", "10", "--bg", "#ffffff"}, {.cwd = cwd});
 
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "");
@@ -677,7 +848,7 @@ TEST_F(BatchCommand, PreviewWritesTheFirstGridLosslesslyAndSavesNoJpeg)
     EXPECT_EQ(pixel_at(png, 59, 119), as_pixel(green));
 
     const Outcome upscaled =
-        run_batch({"--input", s(in), "--preview", "big.png", "--size", "60x120", "--upscale", "2.5"}, cwd);
+        run_batch({"--input", s(in), "--preview", "big.png", "--size", "60x120", "--upscale", "2.5"}, {.cwd = cwd});
     ASSERT_EQ(upscaled.status, 0) << upscaled.err;
     EXPECT_EQ(image_size(cwd / "big.png"), (Size{150, 300}));
 }

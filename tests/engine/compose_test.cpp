@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+
 #include "engine/pixels/color.h"
 #include "engine/worker/grid_worker.h"
 #include "tests/support/fixtures.h"
@@ -21,6 +25,55 @@ void expect_color(const vips::VImage& image, int x, int y, Rgb color)
 }
 
 const Rgb kWhite = {255, 255, 255};
+
+// Hand-made file pieces, for headers that declare what no encoder would write.
+std::string big_endian(std::uint32_t value, int bytes = 4)
+{
+    std::string out;
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+    return out;
+}
+
+std::uint32_t read_big_endian(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+std::uint32_t crc32_of(std::string_view bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (const char byte : bytes) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string png_chunk(std::string_view type, std::string_view data)
+{
+    const std::string body = std::string(type) + std::string(data);
+    return big_endian(static_cast<std::uint32_t>(data.size())) + body + big_endian(crc32_of(body));
+}
+
+// The signature and header of an 8-bit RGB PNG of the given size.
+std::string png_header(std::uint32_t width, std::uint32_t height)
+{
+    return std::string("\x89PNG\r\n\x1A\n", 8) +
+           png_chunk("IHDR", big_endian(width) + big_endian(height) + std::string("\x08\x02\x00\x00\x00", 5));
+}
+
+// `jpeg` with the size in its frame header replaced.
+std::string with_jpeg_size(std::string jpeg, int width, int height)
+{
+    const std::size_t frame = jpeg.find("\xFF\xC0");
+    jpeg.replace(frame + 5, 4, big_endian(static_cast<std::uint32_t>(height), 2) + big_endian(static_cast<std::uint32_t>(width), 2));
+    return jpeg;
+}
 
 TEST(ComposeGrid, PlacesSixCellsWithGapsAndTheLeftoverStrip)
 {
@@ -117,10 +170,20 @@ TEST(ComposeGrid, SourcesThatDoNotDecodeFailNamingTheFile)
     write_solid_image(dir / "good.png", 64, 64, {1, 2, 3});
     const std::string jpeg = read_bytes(dir / "good.jpg");
     const std::string png = read_bytes(dir / "good.png");
+    // The checksum of the first data chunk changed: its pixels are intact.
+    std::string bad_checksum = png;
+    const std::size_t data = bad_checksum.find("IDAT");
+    bad_checksum[data + 4 + read_big_endian(bad_checksum, data - 4)] ^= 0x55;
+    // A few hundred bytes that declare far more pixels than the limit allows.
+    const std::string png_bomb = png_header(100000, 100000) + png_chunk("IDAT", {"\x78\x9c\x03\x00\x00\x00\x00\x01", 8}) +
+                                 png_chunk("IEND", "");
+    const std::string jpeg_bomb = with_jpeg_size(jpeg, 20000, 20000);
     struct Case {
         const char* name;
         std::string bytes;
+        std::string reason = {};
     };
+    const std::string over_limit = "20000 x 20000 pixels is above the limit of 268402689 pixels";
     const Case cases[] = {
         {"empty.jpg", ""},
         {"text.jpg", "just some notes\n"},
@@ -129,13 +192,17 @@ TEST(ComposeGrid, SourcesThatDoNotDecodeFailNamingTheFile)
         {"svg named.png", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>"},
         {"truncated.jpg", jpeg.substr(0, jpeg.size() / 2)},
         {"truncated.png", png.substr(0, png.size() / 2)},
+        {"bad checksum.png", bad_checksum},
+        {"bomb.png", png_bomb, "100000 x 100000 pixels is above the limit of 268402689 pixels"},
+        {"bomb.jpg", jpeg_bomb, over_limit},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto path = dir / c.name;
         write_bytes(path, c.bytes);
         EXPECT_THAT([&] { GridWorker::compose_grid({path}, 1, 2, 60, 120, 0, "black"); },
-                    ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("'" + path.string() + "': ")));
+                    ::testing::ThrowsMessage<std::runtime_error>(
+                        HasSubstr("Cannot read image '" + path.string() + "': " + c.reason)));
     }
     EXPECT_THAT([&] { GridWorker::compose_grid({dir / "missing.jpg"}, 1, 2, 60, 120, 0, "black"); },
                 ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("missing.jpg")));
@@ -158,37 +225,60 @@ TEST(ParseColor, ReadsTheFormsUsersType)
 
 namespace {
 
-TEST(ComposeGrid, SourcesInOtherColorFormsBecomeRgb)
+TEST(ComposeGrid, SourcesInOtherColorFormsBecomeRgbAsStored)
 {
-    // Each source is mid grey in its own form; every cell must come out grey.
+    // Each source is one solid color in its own form; every pixel of its cell
+    // must come out that color: converted to RGB, but with no embedded profile
+    // applied and only the first frame of an animation.
     TempDir dir;
     const auto solid = [](int bands, double value, VipsBandFormat format = VIPS_FORMAT_UCHAR) {
         return vips::VImage::black(16, 16, vips::VImage::option()->set("bands", bands))
             .cast(format)
             .new_from_image(std::vector<double>(static_cast<std::size_t>(bands), value));
     };
+    const auto as = [](vips::VImage image, VipsInterpretation interpretation) {
+        return image.copy(vips::VImage::option()->set("interpretation", interpretation));
+    };
+    // Two frames, mid grey then black, one above the other as the library stacks pages.
+    vips::VImage animation = as(solid(3, 128).join(solid(3, 0), VIPS_DIRECTION_VERTICAL), VIPS_INTERPRETATION_sRGB);
+    animation.set("page-height", 16);
+    // Stored as (200, 100, 50) of the wide-gamut Display P3 space, which would be
+    // another color once converted to sRGB.
+    vips::VImage wide_gamut = as(solid(3, 0).new_from_image({200, 100, 50}), VIPS_INTERPRETATION_sRGB);
+    const std::unique_ptr<VipsArea, void (*)(VipsArea*)> p3(VIPS_AREA(vips::VImage::profile_load("p3")),
+                                                            vips_area_unref);
+    wide_gamut.set("icc-profile-data", nullptr, p3->data, p3->length);
+
+    const auto save_as_palette = [](const std::filesystem::path& path, const vips::VImage& image) {
+        image.pngsave(path.c_str(), vips::VImage::option()->set("palette", true));
+    };
     struct Case {
         const char* file;
         vips::VImage image;
+        std::vector<double> rgb;
+        std::function<void(const std::filesystem::path&, const vips::VImage&)> write = write_image;
     };
+    const std::vector<double> grey = {128, 128, 128};
     const Case cases[] = {
-        {"grey.png", solid(1, 128).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W))},
-        {"grey.jpg", solid(1, 128).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_B_W))},
-        {"sixteen.png", solid(3, 128 * 257, VIPS_FORMAT_USHORT).copy(
-                            vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16))},
-        {"cmyk.jpg", solid(4, 0).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_CMYK))},
-        {"alpha.webp", solid(4, 128).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))},
+        {"grey.png", as(solid(1, 128), VIPS_INTERPRETATION_B_W), grey},
+        {"grey.jpg", as(solid(1, 128), VIPS_INTERPRETATION_B_W), grey},
+        {"sixteen.png", as(solid(3, 128 * 257, VIPS_FORMAT_USHORT), VIPS_INTERPRETATION_RGB16), grey},
+        {"cmyk.jpg", as(solid(4, 0), VIPS_INTERPRETATION_CMYK), {255, 255, 255}},  // no ink is white
+        {"alpha.webp", as(solid(4, 128), VIPS_INTERPRETATION_sRGB), grey},
+        {"palette.png", as(solid(3, 128), VIPS_INTERPRETATION_sRGB), grey, save_as_palette},
+        {"animated.webp", animation, grey},
+        {"profile.jpg", wide_gamut, {200, 100, 50}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        write_image(dir / c.file, c.image);
+        c.write(dir / c.file, c.image);
         const vips::VImage grid = GridWorker::compose_grid({dir / c.file}, 1, 2, 20, 40, 0, "#f00");
         ASSERT_EQ(grid.bands(), 3);
-        const auto pixel = pixel_at(grid, 10, 10);
-        // CMYK with no ink is white; the others are mid grey.
-        const double expected = std::string(c.file) == "cmyk.jpg" ? 255 : 128;
-        for (double value : pixel)
-            EXPECT_NEAR(value, expected, 4);
+        const vips::VImage cell = grid.crop(0, 0, 20, 20);
+        for (int band = 0; band < 3; ++band) {
+            EXPECT_NEAR(cell.extract_band(band).min(), c.rgb[band], 4) << "band " << band;
+            EXPECT_NEAR(cell.extract_band(band).max(), c.rgb[band], 4) << "band " << band;
+        }
     }
 }
 

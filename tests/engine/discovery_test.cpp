@@ -1,8 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -14,6 +12,8 @@
 #include "tests/support/fixtures.h"
 
 using namespace quillmere;
+using quillmere::testing::kNeedsUnprivilegedUser;
+using quillmere::testing::running_as_root;
 using quillmere::testing::TempDir;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -37,14 +37,6 @@ std::vector<std::string> texts(const std::vector<fs::path>& paths)
         out.push_back(path.native());
     return out;
 }
-
-// Root ignores permission bits, so a folder cannot be made unlistable for it.
-bool running_as_root()
-{
-    return geteuid() == 0;
-}
-constexpr const char* kNeedsUnprivilegedUser =
-    "running as root, which permission bits do not stop; needs an unprivileged user";
 
 // ---------------------------------------------------------------- the image file rule
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -11,6 +9,8 @@
 #include "tests/support/fixtures.h"
 
 using namespace quillmere;
+using quillmere::testing::kNeedsUnprivilegedUser;
+using quillmere::testing::running_as_root;
 using quillmere::testing::TempDir;
 
 namespace fs = std::filesystem;
@@ -24,13 +24,6 @@ void add_images(const fs::path& folder, int count, const std::string& stem = "im
     for (int i = 0; i < count; ++i)
         quillmere::testing::write_bytes(folder / (stem + std::to_string(i) + ".jpg"), "");
 }
-
-bool running_as_root()
-{
-    return geteuid() == 0;
-}
-constexpr const char* kNeedsUnprivilegedUser =
-    "running as root, which permission bits do not stop; needs an unprivileged user";
 
 class CapacityEstimate : public ::testing::Test {
 protected:

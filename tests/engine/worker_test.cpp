@@ -1,7 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
 #include <set>
+#include <string_view>
 
 #include "engine/estimate/capacity_estimate.h"
 #include "engine/worker/grid_worker.h"
@@ -38,6 +44,38 @@ std::string describe(const JobMessage& message)
     return std::visit(Describe{}, message);
 }
 
+// The names created in one folder, as the kernel reports them.
+class FileCreations {
+public:
+    explicit FileCreations(const std::filesystem::path& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd_ < 0 || inotify_add_watch(fd_, folder.c_str(), IN_CREATE) < 0)
+            throw std::runtime_error("cannot watch " + folder.string());
+    }
+    ~FileCreations() { close(fd_); }
+    FileCreations(const FileCreations&) = delete;
+    FileCreations& operator=(const FileCreations&) = delete;
+
+    // Whether a name starting with `prefix` has been created since the watch began.
+    bool seen_name_starting(std::string_view prefix)
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t got;
+        while ((got = read(fd_, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                seen_ = seen_ || (event->len > 0 && std::string_view(event->name).starts_with(prefix));
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return seen_;
+    }
+
+private:
+    int fd_;
+    bool seen_ = false;
+};
+
 class WorkerTest : public ::testing::Test {
 protected:
     WorkerTest()
@@ -56,6 +94,30 @@ protected:
         std::vector<std::string> lines;
         for (const JobMessage& message : drain(*queue))
             lines.push_back(describe(message));
+        return lines;
+    }
+
+    // Runs the job on its own thread. `watch` is called with each message as it
+    // arrives, and with nothing every few milliseconds in between; it may raise
+    // the cancel flag. Returns every message.
+    std::vector<std::string> run_on_thread(
+        const std::function<void(const std::optional<JobMessage>&, CancelFlag&)>& watch)
+    {
+        auto queue = std::make_shared<JobQueue>();
+        auto cancel = std::make_shared<CancelFlag>(false);
+        std::make_shared<GridWorker>(params, queue, cancel)->start();
+        std::vector<std::string> lines;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto message = queue->take_for(std::chrono::milliseconds(5));
+            watch(message, *cancel);
+            if (!message)
+                continue;
+            lines.push_back(describe(*message));
+            if (std::holds_alternative<DoneMessage>(*message))
+                return lines;
+        }
+        ADD_FAILURE() << "the job stopped talking";
         return lines;
     }
 
@@ -164,28 +226,53 @@ TEST_F(WorkerTest, CancelBeforeTheFirstFolderCreatesNothing)
 TEST_F(WorkerTest, CancelBetweenGridsKeepsTheFinishedFiles)
 {
     write_images(dir / "shoot", 80);
-    auto queue = std::make_shared<JobQueue>();
-    auto cancel = std::make_shared<CancelFlag>(false);
-    auto worker = std::make_shared<GridWorker>(params, queue, cancel);
-    worker->start();
     // Cancel as soon as the first file is reported; the job stops at its next
     // check, long before its 40th grid.
-    std::vector<std::string> lines;
-    for (;;) {
-        auto message = queue->take_for(std::chrono::seconds(30));
-        ASSERT_TRUE(message) << "the job stopped talking";
-        lines.push_back(describe(*message));
-        if (std::holds_alternative<ProgressMessage>(*message))
-            cancel->store(true);
-        if (std::holds_alternative<DoneMessage>(*message))
-            break;
-    }
+    const auto lines = run_on_thread([](const std::optional<JobMessage>& message, CancelFlag& cancel) {
+        if (message && std::holds_alternative<ProgressMessage>(*message))
+            cancel.store(true);
+    });
     const auto saved = files_below(dir / "out");
     ASSERT_GE(saved.size(), 1u);
     ASSERT_LT(saved.size(), 40u);
     EXPECT_EQ(lines[lines.size() - 2], "log: Cancelled by user.");
     EXPECT_EQ(lines.back(), "done: " + std::to_string(saved.size()) + "/40 cancelled");
     EXPECT_EQ(lines[lines.size() - 3], "log: ✔ Saved: " + out("shoot/./" + std::to_string(saved.size()) + ".jpg"));
+}
+
+TEST_F(WorkerTest, CancelDuringOrAfterTheLastGridComesTooLateAndTheRunCompletes)
+{
+    // The flag is read before each grid only, so once the last grid has begun
+    // the job ends as a completed run, that grid saved.
+    write_images(dir / "shoot", 4);
+    std::filesystem::create_directories(dir / "out/shoot");
+    const std::string last_temporary = ".2.jpg.";
+
+    for (const bool during : {true, false}) {
+        SCOPED_TRACE(during ? "during the last grid" : "after the last grid");
+        std::filesystem::remove_all(dir / "out/shoot");
+        std::filesystem::create_directories(dir / "out/shoot");
+        std::vector<std::string> lines;
+        if (during) {
+            // The last grid's temporary file appears only after its check.
+            FileCreations creations(dir / "out/shoot");
+            lines = run_on_thread([&](const std::optional<JobMessage>&, CancelFlag& cancel) {
+                if (creations.seen_name_starting(last_temporary))
+                    cancel.store(true);
+            });
+        } else {
+            lines = run_on_thread([](const std::optional<JobMessage>& message, CancelFlag& cancel) {
+                const auto* progress = message ? std::get_if<ProgressMessage>(&*message) : nullptr;
+                if (progress && progress->done == 2)
+                    cancel.store(true);
+            });
+        }
+        EXPECT_THAT(lines, ElementsAre("progress: 1/2", "log: ✔ Saved: " + out("shoot/./1.jpg"), "progress: 2/2",
+                                       "log: ✔ Saved: " + out("shoot/./2.jpg"),
+                                       "log: ✔ 2 grid(s) saved for: " + params.input_path,
+                                       "log: Done. Created 2 grid image(s).", "done: 2/2"));
+        EXPECT_THAT(files_below(dir / "out"), ElementsAre("shoot/1.jpg", "shoot/2.jpg"));
+    }
 }
 
 TEST_F(WorkerTest, PreviewSendsOneScaledGridAndSavesNothing)

@@ -113,6 +113,7 @@ TEST_F(SettingsFileTest, TheLegacyFileIsReadOnlyWhileTheCurrentOneIsMissing)
         {"both", current, false, legacy, "current"},
         {"damaged current, legacy unread", "{oops", false, legacy, ""},
         {"current is a folder", std::nullopt, true, legacy, "legacy"},
+        {"current is a folder, no legacy", std::nullopt, true, std::nullopt, ""},
         {"neither", std::nullopt, false, std::nullopt, ""},
     };
     for (const Case& c : cases) {
@@ -193,6 +194,28 @@ TEST_F(SettingsFileTest, AFailedSaveIsSilentAndLeavesNothingBehind)
 
     const ConfigPaths nowhere{dir / "missing/.quillmere_config.json", dir / "missing/.tessvane_config.json"};
     EXPECT_NO_THROW(save_config(settings_from_options(OptionTexts{}), nowhere));
+}
+
+TEST_F(SettingsFileTest, UnreadableFileGivesTheDefaults)
+{
+    if (running_as_root())
+        GTEST_SKIP() << kNeedsUnprivilegedUser;
+    write_bytes(paths.current, R"({"input": "/photos"})");
+    std::filesystem::permissions(paths.current, std::filesystem::perms::none);
+    EXPECT_TRUE(load_config(paths).empty());
+}
+
+TEST_F(SettingsFileTest, ReadOnlyHomeMakesSavingSilentAndKeepsTheOldFile)
+{
+    if (running_as_root())
+        GTEST_SKIP() << kNeedsUnprivilegedUser;
+    write_bytes(paths.current, R"({"input": "/photos"})");
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    OptionTexts options;
+    options.input = "/elsewhere";
+    EXPECT_NO_THROW(save_config(settings_from_options(options), paths));
+    EXPECT_EQ(options_from_settings(load_config(paths)).input, "/photos");
+    EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{".quillmere_config.json"});
 }
 
 TEST_F(SettingsFileTest, AllValuesRoundTrip)

@@ -6,6 +6,8 @@
 #include <random>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace quillmere::testing {
 
 TempDir::TempDir()
@@ -26,6 +28,11 @@ TempDir::~TempDir()
                                          std::filesystem::perm_options::add, ignored);
     }
     std::filesystem::remove_all(path_, ignored);
+}
+
+bool running_as_root()
+{
+    return geteuid() == 0;
 }
 
 void write_image(const std::filesystem::path& path, const vips::VImage& image)

@@ -28,6 +28,14 @@ private:
     std::filesystem::path path_;
 };
 
+// Root is not stopped by permission bits, so a case that takes permissions
+// away skips under root with kNeedsUnprivilegedUser as its reason. Start such
+// a case's name with "Unlistable", "Unreadable" or "ReadOnly":
+// scripts/unprivileged.sh runs those again as an unprivileged user.
+bool running_as_root();
+inline constexpr const char* kNeedsUnprivilegedUser =
+    "running as root, which permission bits do not stop; needs an unprivileged user";
+
 // Writes an image of one color; the format follows the file's extension
 // (.jpg/.jpeg at quality 100, .png, .webp lossless). Parent folders are made.
 void write_solid_image(const std::filesystem::path& path, int width, int height, Rgb color);

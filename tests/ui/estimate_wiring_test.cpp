@@ -4,8 +4,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <unistd.h>
-
 #include "tests/support/window_fixture.h"
 #include "ui/choice_box.h"
 #include "ui/text_spin_box.h"
@@ -270,8 +268,8 @@ TEST_F(ShootEstimate, LabelFollowsTheFoldersAndImagesPerGrid)
 
 TEST_F(ShootEstimate, UnlistableWatermarkFolderKeepsTheLabelSilently)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "needs a user that folder permissions apply to";
+    if (running_as_root())
+        GTEST_SKIP() << kNeedsUnprivilegedUser;
     app->input_var.set(qtext(shoot));
     ASSERT_EQ(label(), "Max grids available: 10");
     fs::permissions(marks, fs::perms::none);

@@ -78,4 +78,17 @@ TEST_F(SavingTest, OnlyARunThatPassesItsChecksSaves)
     ASSERT_TRUE(process_until([&] { return app->btn_run->isEnabled(); }));
 }
 
+TEST_F(SavingTest, ARunWhoseSettingsCannotBeSavedRunsAllTheSame)
+{
+    std::filesystem::create_directory(settings());  // a folder where the file should go
+    write_images(home / "shoot", 2);
+    app->input_var.set(QString::fromStdString((home / "shoot").string()));
+    app->output_var.set(QString::fromStdString((home / "out").string()));
+    app->btn_run->click();
+    ASSERT_TRUE(process_until([&] { return app->btn_run->isEnabled(); }));
+    EXPECT_EQ(files_below(home / "out"), std::vector<std::string>{"shoot/1.jpg"});
+    EXPECT_TRUE(dialogs->shown->empty());
+    EXPECT_TRUE(std::filesystem::is_directory(settings()));
+}
+
 }  // namespace
