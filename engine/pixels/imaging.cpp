@@ -5,6 +5,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <csignal>
 
 #include <mutex>
 #include <stdexcept>
@@ -32,6 +33,12 @@ void init_imaging(const char* program_path)
         // of the run time on small photos). Keep them for reuse instead.
         mallopt(M_MMAP_THRESHOLD, 64 << 20);
         mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+#ifdef SIGXFSZ
+        // A write past the process's file-size limit then fails with an
+        // error, so the job says so and removes its temporary file, instead
+        // of the signal killing the process in the middle of a file.
+        std::signal(SIGXFSZ, SIG_IGN);
 #endif
         if (VIPS_INIT(program_path ? program_path : "quillmere")) {
             failure = vips_error_buffer();

@@ -28,7 +28,17 @@ void write_atomically(const std::filesystem::path& target, const std::function<v
     const std::string context = "Cannot save '" + path_text(target) + "'";
     const std::filesystem::path temporary = temporary_beside(target);
     try {
-        with_vips_context(context, [&] { write(path_text(temporary)); });
+        try {
+            write(path_text(temporary));
+        } catch (const vips::VError& error) {
+            // The library names the file it was writing: the temporary one,
+            // which the user never sees. Name the target instead.
+            std::string message = take_vips_message(error);
+            const std::string hidden = path_text(temporary);
+            for (std::size_t at = message.find(hidden); at != std::string::npos; at = message.find(hidden, at))
+                message.replace(at, hidden.size(), path_text(target));
+            throw std::runtime_error(context + ": " + message);
+        }
         std::filesystem::rename(temporary, target);
     } catch (const std::filesystem::filesystem_error& error) {
         std::error_code ignored;

@@ -7,8 +7,8 @@
 
 namespace quillmere {
 
-// The library's description of a failure, without the trailing line break,
-// and with the library's shared error buffer cleared so that the next failure
+// The library's description of a failure on one line (its lines joined with
+// "; "), and with the library's shared error buffer cleared so that the next failure
 // does not repeat this one.
 std::string take_vips_message(const vips::VError& error);
 

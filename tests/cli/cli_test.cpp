@@ -705,6 +705,9 @@ TEST_F(BatchCommand, OutputFaultsEndWithAnErrorAndKeepTheEarlierFiles)
             std::string(c.first_grid_saved ? "Error: Cannot save '" : "Error: Cannot create folder '");
         EXPECT_THAT(outcome.err, StartsWith(error_start + s(case_out / c.failing) + "': ")) << outcome.err;
         EXPECT_THAT(outcome.err, HasSubstr(c.reason));
+        // One line, naming the target rather than the hidden temporary file.
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+        EXPECT_THAT(outcome.err, Not(HasSubstr(".part"))) << outcome.err;
         if (!c.first_grid_saved) {
             EXPECT_EQ(outcome.out, "");
             EXPECT_EQ(read_bytes(case_out), "not a folder");
