@@ -5,8 +5,6 @@
 #include "engine/pixels/color.h"
 #include "engine/pixels/decode.h"
 #include "engine/pixels/imaging.h"
-#include "engine/pixels/resize.h"
-#include "engine/pixels/vips_errors.h"
 #include "engine/worker/grid_worker.h"
 
 namespace quillmere {
@@ -38,15 +36,13 @@ vips::VImage GridWorker::compose_grid(const PathList& group, int cols, int rows,
     for (std::size_t i = 0; i < group.size(); ++i) {
         // Decoded sources are held one at a time; each cell is finished and
         // copied out before the next file is opened.
-        vips::VImage source = decode_image(group[i], Alpha::drop, geometry.cell_w, geometry.cell_h);
+        SourceDecoding source(group[i], geometry.cell_w, geometry.cell_h);
         if (geometry.cell_w < 1 || geometry.cell_h < 1)
             throw std::invalid_argument("Cells of " + std::to_string(geometry.cell_w) + " x " +
                                         std::to_string(geometry.cell_h) +
                                         " pixels: the gap leaves no room on the canvas.");
         // Stretched to fill the cell, never cropped: the aspect ratio is not kept.
-        const vips::VImage cell = with_vips_context("Cannot scale image", [&] {
-            return resize_exact(source, geometry.cell_w, geometry.cell_h).copy_memory();
-        });
+        const vips::VImage cell = source.resized(geometry.cell_w, geometry.cell_h);
         const CellOrigin origin = geometry.origin(static_cast<int>(i));
         canvas = canvas.insert(cell, origin.x, origin.y);
     }

@@ -9,6 +9,7 @@
 #include "engine/files/paths.h"
 #include "engine/pixels/imaging.h"
 #include "engine/pixels/jpeg_decode.h"
+#include "engine/pixels/resize.h"
 #include "engine/pixels/vips_errors.h"
 
 namespace quillmere {
@@ -92,38 +93,88 @@ vips::VImage to_srgb8(vips::VImage image, Alpha alpha)
                              : image.bandjoin_const({255});
 }
 
+std::string read_context(const std::filesystem::path& path)
+{
+    return "Cannot read image '" + path_text(path) + "'";
+}
+
+// Runs `work`, giving any failure the words `context` in front, once.
+template <class Work>
+auto reading(const std::string& context, Work&& work)
+{
+    try {
+        return with_vips_context(context, work);
+    } catch (const std::runtime_error& error) {
+        if (std::string_view(error.what()).starts_with(context))
+            throw;
+        throw std::runtime_error(context + ": " + error.what());
+    }
+}
+
 }  // namespace
 
 vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int min_width, int min_height)
 {
     const std::string file = path_text(path);
-    const std::string context = "Cannot read image '" + file + "'";
-    try {
+    return reading(read_context(path), [&] {
         const Format format = sniff_format(path);
         if (format == Format::other)
             throw std::runtime_error("not a JPEG, PNG or WebP image");
         const int wanted_width = with_headroom(min_width);
         const int wanted_height = with_headroom(min_height);
         if (format == Format::jpeg) {
-            if (auto rgb = decode_jpeg_scaled(path, wanted_width, wanted_height))
-                return with_vips_context(context, [&] { return to_srgb8(*rgb, alpha).copy_memory(); });
+            if (auto stream = JpegStream::open(path, wanted_width, wanted_height)) {
+                stream->start();
+                stream->finish();
+                return to_srgb8(stream->image(), alpha).copy_memory();
+            }
         }
-        return with_vips_context(context, [&] {
-            // Opening reads only the header, so the size check costs no decoding.
-            const vips::VImage header = load(file, format, 1);
-            if (auto excess = pixel_limit_excess(header.width(), header.height()))
-                throw std::runtime_error(*excess);
-            const int shrink = format == Format::png
-                                   ? 1
-                                   : reduced_scale(header.width(), header.height(), wanted_width, wanted_height);
-            const vips::VImage decoded = shrink == 1 ? header : load(file, format, shrink);
-            return to_srgb8(decoded, alpha).copy_memory();
-        });
-    } catch (const std::runtime_error& error) {
-        if (std::string_view(error.what()).starts_with(context))
-            throw;
-        throw std::runtime_error(context + ": " + error.what());
+        // Opening reads only the header, so the size check costs no decoding.
+        const vips::VImage header = load(file, format, 1);
+        if (auto excess = pixel_limit_excess(header.width(), header.height()))
+            throw std::runtime_error(*excess);
+        const int shrink =
+            format == Format::png ? 1 : reduced_scale(header.width(), header.height(), wanted_width, wanted_height);
+        const vips::VImage decoded = shrink == 1 ? header : load(file, format, shrink);
+        return to_srgb8(decoded, alpha).copy_memory();
+    });
+}
+
+SourceDecoding::SourceDecoding(const std::filesystem::path& path, int min_width, int min_height)
+    : context_(read_context(path))
+{
+    reading(context_, [&] {
+        if (sniff_format(path) == Format::jpeg) {
+            stream_ = JpegStream::open(path, with_headroom(min_width), with_headroom(min_height));
+            if (stream_) {
+                stream_->start();
+                return;
+            }
+        }
+        decoded_ = decode_image(path, Alpha::drop, min_width, min_height);
+    });
+}
+
+SourceDecoding::~SourceDecoding() = default;
+
+vips::VImage SourceDecoding::resized(int width, int height)
+{
+    const auto scale = [&](const vips::VImage& source) { return resize_exact(source, width, height).copy_memory(); };
+    if (!stream_)
+        return with_vips_context("Cannot scale image", [&] { return scale(*decoded_); });
+
+    std::optional<vips::VImage> cell;
+    std::string scale_failure;
+    try {
+        cell = scale(stream_->image());
+    } catch (const vips::VError& error) {
+        scale_failure = take_vips_message(error);
     }
+    // A file that fails part-way fails the cell with the decoder's words.
+    reading(context_, [&] { stream_->finish(); });
+    if (!cell)
+        throw std::runtime_error("Cannot scale image: " + scale_failure);
+    return *cell;
 }
 
 }  // namespace quillmere

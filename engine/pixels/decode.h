@@ -1,6 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include <vips/vips8>
 
@@ -22,5 +25,29 @@ enum class Alpha { drop, keep };
 // words, for a file that is missing, truncated, corrupt, of another format or
 // above kMaxImagePixels.
 vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int min_width, int min_height);
+
+class JpegStream;
+
+// A source on its way into a cell: opened and checked at once, then decoded
+// and resampled to the cell's size by resized(). A JPEG decodes on a thread
+// of its own while the resampling already works on the rows it has; other
+// formats decode first. Either way one decoded source is held at a time.
+class SourceDecoding {
+public:
+    // Reads the file's header (the whole file for formats other than JPEG).
+    // Throws as decode_image() does.
+    SourceDecoding(const std::filesystem::path& path, int min_width, int min_height);
+    ~SourceDecoding();
+
+    // The source stretched to exactly width x height, 3 bands, in memory.
+    // Throws std::runtime_error: "Cannot read image '<path>': ..." when the
+    // file fails part-way, "Cannot scale image: ..." when resampling fails.
+    vips::VImage resized(int width, int height);
+
+private:
+    std::string context_;
+    std::unique_ptr<JpegStream> stream_;
+    std::optional<vips::VImage> decoded_;  // formats other than JPEG
+};
 
 }  // namespace quillmere

@@ -1,12 +1,9 @@
 #include "engine/pixels/jpeg_decode.h"
 
-#include <csetjmp>
-#include <cstdio>
-#include <memory>
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
-#include <string>
 
-#include <jpeglib.h>
 #include <jerror.h>
 
 #include "engine/pixels/imaging.h"
@@ -15,18 +12,11 @@ namespace quillmere {
 
 namespace {
 
-// libjpeg reports failures through callbacks that must not return; they
-// jump back to the decoding function, which then throws. No C++ object with
-// a destructor lives between the setjmp and a jump.
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf escape;
-    char message[JMSG_LENGTH_MAX];
-};
-
+// libjpeg reports failures through callbacks that must not return: they
+// jump back to the function that called into the library, which reports.
 [[noreturn]] void on_error(j_common_ptr info)
 {
-    auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+    auto* errors = reinterpret_cast<JpegErrorManager*>(info->err);
     info->err->format_message(info, errors->message);
     std::longjmp(errors->escape, 1);
 }
@@ -38,10 +28,6 @@ void on_message(j_common_ptr info, int level)
     if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF)
         on_error(info);
 }
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 std::FILE* open_file(const std::filesystem::path& path)
 {
@@ -62,75 +48,143 @@ int scale_numerator(int width, int height, int min_width, int min_height)
     return 8;
 }
 
-struct Decoded {
-    int width = 0;
-    int height = 0;
-    unsigned char* pixels = nullptr;  // g_malloc'ed RGB, owned by the caller
-};
+// Rows handed over per call into the decoder: few enough that the first
+// strips are ready early, enough to keep the locking cheap.
+constexpr int kRowsPerStep = 16;
 
-// Returns false for a colour space that is not turned into RGB here.
-// On failure, a size above the pixel limit included, fills `message` and
-// returns true with no pixels.
-bool decode(std::FILE* file, int min_width, int min_height, Decoded& out, std::string& message)
+}  // namespace
+
+std::unique_ptr<JpegStream> JpegStream::open(const std::filesystem::path& path, int min_width, int min_height)
 {
-    jpeg_decompress_struct info;
-    ErrorManager errors;
+    std::unique_ptr<JpegStream> stream(new JpegStream);
+    stream->file_ = open_file(path);
+    if (!stream->file_)
+        throw std::runtime_error("cannot open the file");
+
+    auto& info = stream->info_;
+    auto& errors = stream->errors_;
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = on_error;
     errors.base.emit_message = on_message;
-    unsigned char* volatile pixels = nullptr;
-    if (setjmp(errors.escape)) {
-        g_free(pixels);
-        jpeg_destroy_decompress(&info);
-        message = errors.message;
-        return true;
-    }
+    if (setjmp(errors.escape))
+        throw std::runtime_error(errors.message);  // the destructor cleans up
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
+    stream->created_ = true;
+    jpeg_stdio_src(&info, stream->file_);
     jpeg_read_header(&info, TRUE);
-    if (auto excess = pixel_limit_excess(info.image_width, info.image_height)) {
-        jpeg_destroy_decompress(&info);
-        message = *excess;
-        return true;
-    }
-    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
+    if (auto excess = pixel_limit_excess(info.image_width, info.image_height))
+        throw std::runtime_error(*excess);
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+        return nullptr;
     info.out_color_space = JCS_RGB;
     info.scale_num = static_cast<unsigned>(
         scale_numerator(static_cast<int>(info.image_width), static_cast<int>(info.image_height), min_width, min_height));
     info.scale_denom = 8;
     jpeg_start_decompress(&info);
-    const auto row_bytes = static_cast<std::size_t>(info.output_width) * 3;
-    pixels = static_cast<unsigned char*>(g_malloc(row_bytes * info.output_height));
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = pixels + row_bytes * info.output_scanline;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    out = {static_cast<int>(info.output_width), static_cast<int>(info.output_height), pixels};
-    jpeg_destroy_decompress(&info);
-    return true;
+    stream->width_ = static_cast<int>(info.output_width);
+    stream->height_ = static_cast<int>(info.output_height);
+    stream->pixels_.resize(static_cast<std::size_t>(stream->width_) * 3 * static_cast<std::size_t>(stream->height_));
+    return stream;
 }
 
-}  // namespace
-
-std::optional<vips::VImage> decode_jpeg_scaled(const std::filesystem::path& path, int min_width, int min_height)
+JpegStream::~JpegStream()
 {
-    std::unique_ptr<std::FILE, FileCloser> file(open_file(path));
-    if (!file)
-        throw std::runtime_error("cannot open the file");
-    Decoded decoded;
-    std::string message;
-    if (!decode(file.get(), min_width, min_height, decoded, message))
-        return std::nullopt;
-    if (!decoded.pixels)
-        throw std::runtime_error(message);
-    const std::size_t size = static_cast<std::size_t>(decoded.width) * decoded.height * 3;
-    return vips::VImage::new_from_memory_steal(decoded.pixels, size, decoded.width, decoded.height, 3,
-                                               VIPS_FORMAT_UCHAR)
-        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    if (decoder_.joinable()) {
+        {
+            const std::lock_guard lock(mutex_);
+            abandoned_ = true;
+        }
+        decoder_.join();
+    }
+    if (created_)
+        jpeg_destroy_decompress(&info_);
+    if (file_)
+        std::fclose(file_);
+}
+
+void JpegStream::start()
+{
+    decoder_ = std::thread([this] { decode_rows(); });
+}
+
+void JpegStream::decode_rows()
+{
+    // Nothing with a destructor lives across the calls into the decoder, so
+    // a jump back here leaves nothing behind.
+    if (setjmp(errors_.escape)) {
+        const std::lock_guard lock(mutex_);
+        failure_ = errors_.message;
+        ended_ = true;
+        progress_.notify_all();
+        return;
+    }
+    const auto row_bytes = static_cast<std::size_t>(width_) * 3;
+    while (info_.output_scanline < info_.output_height) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (abandoned_)
+                break;
+        }
+        JSAMPROW rows[kRowsPerStep];
+        const int first = static_cast<int>(info_.output_scanline);
+        const int count = std::min(kRowsPerStep, height_ - first);
+        for (int i = 0; i < count; ++i)
+            rows[i] = pixels_.data() + row_bytes * static_cast<std::size_t>(first + i);
+        jpeg_read_scanlines(&info_, rows, static_cast<JDIMENSION>(count));
+        const std::lock_guard lock(mutex_);
+        rows_ready_ = static_cast<int>(info_.output_scanline);
+        progress_.notify_all();
+    }
+    if (info_.output_scanline == info_.output_height)
+        jpeg_finish_decompress(&info_);
+    const std::lock_guard lock(mutex_);
+    ended_ = true;
+    progress_.notify_all();
+}
+
+bool JpegStream::wait_for_rows(int bottom)
+{
+    std::unique_lock lock(mutex_);
+    progress_.wait(lock, [&] { return rows_ready_ >= bottom || ended_; });
+    return rows_ready_ >= bottom;
+}
+
+void JpegStream::finish()
+{
+    std::unique_lock lock(mutex_);
+    progress_.wait(lock, [&] { return ended_; });
+    if (!failure_.empty())
+        throw std::runtime_error(failure_);
+}
+
+int JpegStream::generate(VipsRegion* out, void*, void* client, void*, gboolean*)
+{
+    auto* stream = static_cast<JpegStream*>(client);
+    const VipsRect& area = out->valid;
+    if (!stream->wait_for_rows(area.top + area.height)) {
+        vips_error("jpeg", "%s", "the file could not be decoded to the end");
+        return -1;
+    }
+    const auto row_bytes = static_cast<std::size_t>(stream->width_) * 3;
+    for (int y = area.top; y < area.top + area.height; ++y)
+        std::memcpy(VIPS_REGION_ADDR(out, area.left, y),
+                    stream->pixels_.data() + row_bytes * static_cast<std::size_t>(y) +
+                        static_cast<std::size_t>(area.left) * 3,
+                    static_cast<std::size_t>(area.width) * 3);
+    return 0;
+}
+
+vips::VImage JpegStream::image()
+{
+    VipsImage* out = vips_image_new();
+    vips_image_init_fields(out, width_, height_, 3, VIPS_FORMAT_UCHAR, VIPS_CODING_NONE, VIPS_INTERPRETATION_sRGB,
+                           1.0, 1.0);
+    if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_THINSTRIP, nullptr) ||
+        vips_image_generate(out, nullptr, generate, nullptr, this, nullptr)) {
+        g_object_unref(out);
+        throw vips::VError();
+    }
+    return vips::VImage(out);
 }
 
 }  // namespace quillmere

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/pixels/resample_rows.h"
@@ -58,7 +59,7 @@ struct ResampleState {
 };
 
 // The input rectangle that output rectangle `out` reads.
-VipsRect needed_input(const VipsRect& out, const ResampleState& state)
+VipsRect needed_rect(const VipsRect& out, const ResampleState& state)
 {
     const auto& taps = state.taps;
     const int a = state.axis == Axis::horizontal ? out.left : out.top;
@@ -70,19 +71,30 @@ VipsRect needed_input(const VipsRect& out, const ResampleState& state)
     return {out.left, start, out.width, extent};
 }
 
+// Makes region `in` hold the input that the output region's area reads, and
+// returns that input rectangle; nothing when the input cannot be made.
+std::optional<VipsRect> prepare_input(VipsRegion* in, const VipsRegion* out, const ResampleState& state)
+{
+    const VipsRect& area = out->valid;
+    VipsRect need = needed_rect(area, state);
+    if (vips_region_prepare(in, &need))
+        return std::nullopt;
+    return need;
+}
+
 template <class T, int Bands>
 int generate_horizontal(VipsRegion* out, void* sequence, void*, void* client, gboolean*)
 {
     auto* in = static_cast<VipsRegion*>(sequence);
     const auto& state = *static_cast<const ResampleState*>(client);
-    const VipsRect& area = out->valid;
-    VipsRect need = needed_input(area, state);
-    if (vips_region_prepare(in, &need))
+    const auto need = prepare_input(in, out, state);
+    if (!need)
         return -1;
+    const VipsRect& area = out->valid;
     std::vector<Pixel> widened;
     for (int y = area.top; y < area.top + area.height; ++y)
-        resample_row<T, Bands>(reinterpret_cast<const T*>(VIPS_REGION_ADDR(in, need.left, y)), need.left,
-                               need.width, reinterpret_cast<T*>(VIPS_REGION_ADDR(out, area.left, y)), area.left,
+        resample_row<T, Bands>(reinterpret_cast<const T*>(VIPS_REGION_ADDR(in, need->left, y)), need->left,
+                               need->width, reinterpret_cast<T*>(VIPS_REGION_ADDR(out, area.left, y)), area.left,
                                area.width, state.taps, widened);
     return 0;
 }
@@ -94,11 +106,10 @@ int generate_vertical(VipsRegion* out, void* sequence, void*, void* client, gboo
 {
     auto* in = static_cast<VipsRegion*>(sequence);
     const auto& state = *static_cast<const ResampleState*>(client);
-    const VipsRect& area = out->valid;
-    VipsRect need = needed_input(area, state);
-    if (vips_region_prepare(in, &need))
+    if (!prepare_input(in, out, state))
         return -1;
 
+    const VipsRect& area = out->valid;
     const auto& taps = state.taps;
     const int samples = area.width * out->im->Bands;
     ColumnSums sums;
