@@ -9,6 +9,7 @@
 #include "engine/files/paths.h"
 #include "engine/pixels/imaging.h"
 #include "engine/pixels/jpeg_decode.h"
+#include "engine/pixels/png_checksums.h"
 #include "engine/pixels/resize.h"
 #include "engine/pixels/vips_errors.h"
 
@@ -129,6 +130,8 @@ vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int mi
                 return to_srgb8(stream->image(), alpha).copy_memory();
             }
         }
+        if (format == Format::png)
+            check_png_checksums(path);
         // Opening reads only the header, so the size check costs no decoding.
         const vips::VImage header = load(file, format, 1);
         if (auto excess = pixel_limit_excess(header.width(), header.height()))
