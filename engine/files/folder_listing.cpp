@@ -54,30 +54,28 @@ EntryKind kind_from_mode(mode_t mode, NativeName name, bool through_link)
     return EntryKind::other;
 }
 
+// A link counts by what it points to; a broken link or a loop is neither a
+// file nor a folder.
+EntryKind link_kind(int folder_fd, const dirent& entry)
+{
+    struct stat target {};
+    if (fstatat(folder_fd, entry.d_name, &target, 0) != 0)
+        return EntryKind::other;
+    return kind_from_mode(target.st_mode, entry.d_name, true);
+}
+
 EntryKind entry_kind(int folder_fd, const dirent& entry)
 {
-    const NativeName name = entry.d_name;
     switch (entry.d_type) {
-    case DT_REG: return file_kind(name);
+    case DT_REG: return file_kind(entry.d_name);
     case DT_DIR: return EntryKind::folder;
-    case DT_LNK: {
-        struct stat target {};
-        if (fstatat(folder_fd, entry.d_name, &target, 0) != 0)
-            return EntryKind::other;  // a broken link or a loop
-        return kind_from_mode(target.st_mode, name, true);
-    }
+    case DT_LNK: return link_kind(folder_fd, entry);
     case DT_UNKNOWN: {
-        // Some file systems do not say; ask, without following a link, and
-        // follow it on its own if it is one.
+        // Some file systems do not say; ask without following a link.
         struct stat own {};
         if (fstatat(folder_fd, entry.d_name, &own, AT_SYMLINK_NOFOLLOW) != 0)
             return EntryKind::other;
-        if (!S_ISLNK(own.st_mode))
-            return kind_from_mode(own.st_mode, name, false);
-        struct stat target {};
-        if (fstatat(folder_fd, entry.d_name, &target, 0) != 0)
-            return EntryKind::other;
-        return kind_from_mode(target.st_mode, name, true);
+        return S_ISLNK(own.st_mode) ? link_kind(folder_fd, entry) : kind_from_mode(own.st_mode, entry.d_name, false);
     }
     default: return EntryKind::other;
     }

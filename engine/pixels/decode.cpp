@@ -112,15 +112,39 @@ auto reading(const std::string& context, Work&& work)
     }
 }
 
+// The format by content; anything but JPEG, PNG and WebP is refused.
+Format image_format(const std::filesystem::path& path)
+{
+    const Format format = sniff_format(path);
+    if (format == Format::other)
+        throw std::runtime_error("not a JPEG, PNG or WebP image");
+    return format;
+}
+
+// Decodes a file the library reads whole: PNG, WebP, and JPEGs in colour
+// spaces that the row decoder does not turn into RGB.
+vips::VImage decode_whole(const std::filesystem::path& path, Format format, Alpha alpha, int wanted_width,
+                          int wanted_height)
+{
+    const std::string file = path_text(path);
+    if (format == Format::png)
+        check_png_checksums(path);
+    // Opening reads only the header, so the size check costs no decoding.
+    const vips::VImage header = load(file, format, 1);
+    if (auto excess = pixel_limit_excess(header.width(), header.height()))
+        throw std::runtime_error(*excess);
+    const int shrink =
+        format == Format::png ? 1 : reduced_scale(header.width(), header.height(), wanted_width, wanted_height);
+    const vips::VImage decoded = shrink == 1 ? header : load(file, format, shrink);
+    return to_srgb8(decoded, alpha).copy_memory();
+}
+
 }  // namespace
 
 vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int min_width, int min_height)
 {
-    const std::string file = path_text(path);
     return reading(read_context(path), [&] {
-        const Format format = sniff_format(path);
-        if (format == Format::other)
-            throw std::runtime_error("not a JPEG, PNG or WebP image");
+        const Format format = image_format(path);
         const int wanted_width = with_headroom(min_width);
         const int wanted_height = with_headroom(min_height);
         if (format == Format::jpeg) {
@@ -130,16 +154,7 @@ vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int mi
                 return to_srgb8(stream->image(), alpha).copy_memory();
             }
         }
-        if (format == Format::png)
-            check_png_checksums(path);
-        // Opening reads only the header, so the size check costs no decoding.
-        const vips::VImage header = load(file, format, 1);
-        if (auto excess = pixel_limit_excess(header.width(), header.height()))
-            throw std::runtime_error(*excess);
-        const int shrink =
-            format == Format::png ? 1 : reduced_scale(header.width(), header.height(), wanted_width, wanted_height);
-        const vips::VImage decoded = shrink == 1 ? header : load(file, format, shrink);
-        return to_srgb8(decoded, alpha).copy_memory();
+        return decode_whole(path, format, alpha, wanted_width, wanted_height);
     });
 }
 
@@ -147,14 +162,17 @@ SourceDecoding::SourceDecoding(const std::filesystem::path& path, int min_width,
     : context_(read_context(path))
 {
     reading(context_, [&] {
-        if (sniff_format(path) == Format::jpeg) {
-            stream_ = JpegStream::open(path, with_headroom(min_width), with_headroom(min_height));
+        const Format format = image_format(path);
+        const int wanted_width = with_headroom(min_width);
+        const int wanted_height = with_headroom(min_height);
+        if (format == Format::jpeg) {
+            stream_ = JpegStream::open(path, wanted_width, wanted_height);
             if (stream_) {
                 stream_->start();
                 return;
             }
         }
-        decoded_ = decode_image(path, Alpha::drop, min_width, min_height);
+        decoded_ = decode_whole(path, format, Alpha::drop, wanted_width, wanted_height);
     });
 }
 
