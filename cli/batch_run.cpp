@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 #include <variant>
 
 #ifdef _WIN32
@@ -118,8 +117,7 @@ int run_batch(JobParams params, const std::optional<std::string>& preview_file, 
             bar.erase();
             // Let the worker's thread return before the process exits, so the
             // image library is never shut down under it.
-            while (worker->is_alive())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            worker->join();
             if (failed)
                 return 1;
             return done->cancelled ? 130 : 0;

@@ -6,7 +6,6 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QLabel>
-#include <thread>
 
 #include "engine/options/option_texts.h"
 #include "engine/worker/grid_worker.h"
@@ -55,8 +54,7 @@ void App::finish_running_job()
     if (!worker || !worker->is_alive())
         return;
     cancel_event->store(true);
-    while (worker->is_alive())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    worker->join();
 }
 
 void App::_select_input()

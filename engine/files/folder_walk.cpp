@@ -16,13 +16,15 @@ struct PendingFolder {
 }  // namespace
 
 void walk_image_folders(const std::filesystem::path& root, const std::function<void(WalkedFolder&&)>& visit,
-                        ImageList list)
+                        ImageList list, const FolderFilter& enter)
 {
     // An explicit stack instead of recursion: very deep trees cannot overflow it.
     std::vector<PendingFolder> pending{{root, "."}};
     while (!pending.empty()) {
         PendingFolder folder = std::move(pending.back());
         pending.pop_back();
+        if (enter && !enter(folder.path))
+            continue;
 
         WalkedFolder walked{folder.path, folder.relative, {}, 0};
         std::vector<PendingFolder> subfolders;

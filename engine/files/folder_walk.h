@@ -17,12 +17,17 @@ struct WalkedFolder {
     std::size_t image_count = 0;                // how many images lie directly in the folder
 };
 
+// Decides, before a folder is listed, whether the walk enters it; a folder
+// not entered is passed over with its whole subtree.
+using FolderFilter = std::function<bool(const std::filesystem::path& folder)>;
+
 // Walks the tree below `root` top-down: a folder before its subfolders, each
 // subfolder's whole subtree before its next sibling, siblings in listing order.
 // Each folder is listed exactly once; that one listing gives both its images
-// and its subfolders. A folder that cannot be listed is passed over with its
-// subtree. Links to folders are not followed, so a link loop cannot trap it.
+// and its subfolders. A folder that cannot be listed, or that `enter` turns
+// away, is passed over with its subtree. Links to folders are not followed,
+// so a link loop cannot trap it.
 void walk_image_folders(const std::filesystem::path& root, const std::function<void(WalkedFolder&&)>& visit,
-                        ImageList list = ImageList::paths);
+                        ImageList list = ImageList::paths, const FolderFilter& enter = {});
 
 }  // namespace quillmere

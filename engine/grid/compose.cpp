@@ -1,3 +1,5 @@
+#include "engine/grid/compose.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -5,7 +7,6 @@
 #include "engine/pixels/color.h"
 #include "engine/pixels/decode.h"
 #include "engine/pixels/imaging.h"
-#include "engine/worker/grid_worker.h"
 
 namespace quillmere {
 
@@ -28,8 +29,8 @@ vips::VImage solid_canvas(int width, int height, const std::string& bg)
 
 }  // namespace
 
-vips::VImage GridWorker::compose_grid(const PathList& group, int cols, int rows, int total_w, int total_h, int gap,
-                                      const std::string& bg)
+vips::VImage compose_grid(const PathList& group, int cols, int rows, int total_w, int total_h, int gap,
+                          const std::string& bg)
 {
     const CellGeometry geometry = cell_geometry({cols, rows}, total_w, total_h, gap);
     vips::VImage canvas = solid_canvas(total_w, total_h, bg);

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "engine/worker/grid_worker.h"
 
 namespace quillmere {
 
@@ -19,9 +18,9 @@ int floor_div(long long numerator, int divisor)
 
 }  // namespace
 
-Layout GridWorker::_pick_layout(int img_per_grid)
+Layout pick_layout(int images_per_grid)
 {
-    switch (img_per_grid) {
+    switch (images_per_grid) {
     case 2: return {1, 2};
     case 4: return {2, 2};
     case 6: return {3, 2};

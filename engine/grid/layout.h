@@ -29,6 +29,10 @@ struct CellGeometry {
     }
 };
 
+// Columns and rows for 2, 4, 6 or 8 images per grid. Throws
+// std::invalid_argument "Images per grid must be 2, 4, 6, or 8." otherwise.
+Layout pick_layout(int images_per_grid);
+
 CellGeometry cell_geometry(Layout layout, int total_w, int total_h, int gap);
 
 }  // namespace quillmere

@@ -1,12 +1,13 @@
+#include "engine/grid/watermark.h"
+
 #include "engine/files/paths.h"
 #include "engine/pixels/decode.h"
 #include "engine/pixels/resize.h"
 #include "engine/pixels/vips_errors.h"
-#include "engine/worker/grid_worker.h"
 
 namespace quillmere {
 
-vips::VImage GridWorker::apply_watermark(const vips::VImage& base_img, const std::filesystem::path& watermark_img_path)
+vips::VImage apply_watermark(const vips::VImage& base_img, const std::filesystem::path& watermark_img_path)
 {
     const vips::VImage mark = decode_image(watermark_img_path, Alpha::keep, base_img.width(), base_img.height());
     return with_vips_context("Cannot apply watermark '" + path_text(watermark_img_path) + "'", [&] {

@@ -4,40 +4,90 @@
 #include <set>
 
 #include "engine/files/folder_walk.h"
+#include "engine/files/paths.h"
 #include "engine/files/shuffle.h"
 
 namespace quillmere {
 
-std::vector<FolderPlan> plan_job(const std::filesystem::path& input, int images_per_grid, int requested,
-                                 const WatermarkPools* pools)
+namespace {
+
+std::filesystem::path file_name(long long number, const std::string& slug)
 {
-    std::vector<FolderPlan> plan;
-    std::set<std::filesystem::path> temp_used;
-    walk_image_folders(input, [&](WalkedFolder&& folder) {
-        const auto image_count = static_cast<int>(folder.images.size());
-        if (image_count < images_per_grid)
+    return path_from_text(slug.empty() ? std::to_string(number) + ".jpg"
+                                       : std::to_string(number) + "-" + slug + ".jpg");
+}
+
+// The first `count` watermarks of `pool` that no earlier folder reserved,
+// now reserved for this one; fewer when the pool runs short.
+std::vector<std::filesystem::path> reserve(const PathList& pool, int count, std::set<std::filesystem::path>& reserved)
+{
+    std::vector<std::filesystem::path> taken;
+    for (const auto& mark : pool) {
+        if (static_cast<int>(taken.size()) == count)
+            break;
+        if (!reserved.contains(mark))
+            taken.push_back(mark);
+    }
+    reserved.insert(taken.begin(), taken.end());
+    return taken;
+}
+
+}  // namespace
+
+JobPlan plan_job(const JobParams& params, const WatermarkPools* pools)
+{
+    const std::filesystem::path input = path_from_text(params.input_path);
+    // The output tree mirrors the input tree below a folder named like the input folder.
+    const std::filesystem::path output_base = path_from_text(params.output_path) / input.filename();
+    const std::optional<FileIdentity> output_identity = file_identity(output_base);
+    const std::optional<FileIdentity> input_identity = file_identity(input);
+    const bool output_inside_input = output_identity && output_identity != input_identity;
+
+    JobPlan plan;
+    std::set<std::filesystem::path> reserved;
+    long long next_number = std::max(1, params.start_number);
+    const auto per = static_cast<std::size_t>(params.images_per_grid);
+
+    const auto enter = [&](const std::filesystem::path& folder) {
+        const std::optional<FileIdentity> identity = file_identity(folder);
+        if (!identity)
+            return true;
+        if (output_inside_input && identity == output_identity)
+            return false;
+        plan.input_folders.emplace(*identity, folder);
+        return true;
+    };
+    const auto visit = [&](WalkedFolder&& folder) {
+        if (folder.images.size() < per)
             return;
         shuffle_uniformly(folder.images);
-        int count = std::min(requested, image_count / images_per_grid);
-
-        std::vector<const std::filesystem::path*> candidates;
+        auto count = static_cast<int>(std::min<std::size_t>(std::max(params.requested_num_grids, 0),
+                                                            folder.images.size() / per));
+        std::vector<std::filesystem::path> marks;
         if (pools) {
-            if (const PathList* pool = pool_for(folder.path, *pools)) {
-                for (const auto& mark : *pool) {
-                    if (!temp_used.contains(mark))
-                        candidates.push_back(&mark);
-                }
-            }
-            count = std::min(count, static_cast<int>(candidates.size()));
+            const PathList* pool = pool_for(folder.path, *pools);
+            marks = pool ? reserve(*pool, count, reserved) : std::vector<std::filesystem::path>{};
+            count = static_cast<int>(marks.size());
         }
         if (count <= 0)
             return;
-        if (pools) {
-            for (int i = 0; i < count; ++i)
-                temp_used.insert(*candidates[static_cast<std::size_t>(i)]);
+
+        PlannedFolder planned{folder.path, output_base / folder.relative, std::move(folder.images), {}};
+        for (int g = 0; g < count; ++g) {
+            const auto first = planned.images.begin() + static_cast<std::ptrdiff_t>(g * per);
+            GridTask task;
+            task.number = next_number;
+            task.target = planned.output_folder / file_name(next_number, params.prefix_slug);
+            task.sources.assign(first, first + static_cast<std::ptrdiff_t>(per));
+            if (pools)
+                task.watermark = marks[static_cast<std::size_t>(g)];
+            planned.grids.push_back(std::move(task));
+            ++next_number;
         }
-        plan.push_back({std::move(folder.path), std::move(folder.relative), std::move(folder.images), count});
-    });
+        plan.total_tasks += count;
+        plan.folders.push_back(std::move(planned));
+    };
+    walk_image_folders(input, visit, ImageList::paths, enter);
     return plan;
 }
 

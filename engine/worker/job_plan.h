@@ -1,27 +1,52 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <vector>
 
+#include "engine/files/file_identity.h"
 #include "engine/files/watermark_pools.h"
+#include "engine/job/job_params.h"
 
 namespace quillmere {
 
-// One folder of the input tree that gets grids.
-struct FolderPlan {
-    std::filesystem::path root;      // the folder as the walk gives it
-    std::filesystem::path relative;  // below the input folder; "." for the input folder itself
-    PathList imgs;                   // its images, shuffled once; grid g takes the g-th run
-    int grids_to_make = 0;           // at least 1
+// One grid of the job, settled before any pixel is made.
+struct GridTask {
+    long long number = 0;                            // the file number it is saved under
+    std::filesystem::path target;                    // the file it is saved as
+    PathList sources;                                // its photos, cell by cell
+    std::optional<std::filesystem::path> watermark;  // its own watermark, when watermarking
 };
 
-// The planning pass: walks the input tree in walk order and plans each folder
-// that has enough images, capped by `requested` and, when `pools` is given
-// (watermarking on), by the watermarks its pool still has free. Folders that
-// share a pool reserve in walk order, so executing the plan in the same order
-// gives every grid a watermark of its own. The walk ends before any grid is
-// made, so a job never reads its own output.
-std::vector<FolderPlan> plan_job(const std::filesystem::path& input, int images_per_grid, int requested,
-                                 const WatermarkPools* pools);
+// One folder of the input tree that gets grids.
+struct PlannedFolder {
+    std::filesystem::path root;           // the folder as the walk gives it
+    std::filesystem::path output_folder;  // where its grids go, mirroring the input tree
+    PathList images;                      // every image of the folder, shuffled once
+    std::vector<GridTask> grids;          // at least one, in the order they are made
+};
+
+// Every grid of a job, in the order they are made and numbered.
+struct JobPlan {
+    std::vector<PlannedFolder> folders;
+    int total_tasks = 0;
+    // Every folder the walk read, by identity, so that an output folder that
+    // is one of them is caught before anything is written there.
+    std::map<FileIdentity, std::filesystem::path> input_folders;
+};
+
+// The planning pass. Walks the input tree in walk order and plans each folder
+// that has enough images: its images shuffled once, grid g taking the g-th
+// run of them, as many grids as `requested_num_grids` and the images allow
+// and, when `pools` is given (watermarking on), as its pool still has free
+// watermarks. Folders that share a pool reserve in walk order, each grid
+// taking the next free watermark in pool order, so every grid's watermark is
+// its own. File numbers run on across folders from the start number.
+//
+// The job's own output folder is passed over when it lies inside the input
+// tree, so a later run never takes earlier grids for photos; and the walk
+// ends before any grid is made, so a job never reads its own output.
+JobPlan plan_job(const JobParams& params, const WatermarkPools* pools);
 
 }  // namespace quillmere

@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "engine/grid/compose.h"
 #include "engine/pixels/color.h"
-#include "engine/worker/grid_worker.h"
 #include "tests/support/fixtures.h"
 
 using namespace quillmere;
@@ -86,7 +86,7 @@ TEST(ComposeGrid, PlacesSixCellsWithGapsAndTheLeftoverStrip)
         group.push_back(dir / (std::to_string(i) + ".png"));
         write_solid_image(group.back(), 40 + i * 13, 30 + i * 7, colors[i]);  // every source a different shape
     }
-    const vips::VImage grid = GridWorker::compose_grid(group, 3, 2, 1080, 1920, 40, "white").copy_memory();
+    const vips::VImage grid = compose_grid(group, 3, 2, 1080, 1920, 40, "white").copy_memory();
     ASSERT_EQ(grid.width(), 1080);
     ASSERT_EQ(grid.height(), 1920);
     ASSERT_EQ(grid.bands(), 3);
@@ -113,7 +113,7 @@ TEST(ComposeGrid, NegativeGapOverlapsAndTheLaterCellCovers)
     write_solid_image(dir / "a.png", 10, 10, {250, 0, 0});
     write_solid_image(dir / "b.png", 10, 10, {0, 0, 250});
     // 600x1200, two stacked cells, gap -10: cells 600 x 605, the second at y = 595.
-    const vips::VImage grid = GridWorker::compose_grid({dir / "a.png", dir / "b.png"}, 1, 2, 600, 1200, -10, "#000");
+    const vips::VImage grid = compose_grid({dir / "a.png", dir / "b.png"}, 1, 2, 600, 1200, -10, "#000");
     expect_color(grid, 300, 594, {250, 0, 0});
     expect_color(grid, 300, 595, {0, 0, 250});
     expect_color(grid, 300, 604, {0, 0, 250});
@@ -124,7 +124,7 @@ TEST(ComposeGrid, TransparencyNeverShowsTheBackground)
 {
     TempDir dir;
     write_rgba_png(dir / "clear.png", 12, 12, {10, 200, 30}, 0);
-    const vips::VImage grid = GridWorker::compose_grid({dir / "clear.png"}, 1, 2, 40, 80, 0, "white");
+    const vips::VImage grid = compose_grid({dir / "clear.png"}, 1, 2, 40, 80, 0, "white");
     expect_color(grid, 20, 20, {10, 200, 30});
     expect_color(grid, 20, 60, kWhite);  // a missing cell keeps the background
 }
@@ -141,14 +141,14 @@ TEST(ComposeGrid, OrientationTagIsNotApplied)
     write_image(dir / "turned.jpg", photo);
     ASSERT_EQ(vips::VImage::new_from_file((dir / "turned.jpg").c_str()).get_int("orientation"), 6);
 
-    const vips::VImage grid = GridWorker::compose_grid({dir / "turned.jpg"}, 1, 2, 40, 20, 0, "black");
+    const vips::VImage grid = compose_grid({dir / "turned.jpg"}, 1, 2, 40, 20, 0, "black");
     EXPECT_GT(pixel_at(grid, 2, 5)[0], 200);
     EXPECT_GT(pixel_at(grid, 37, 5)[2], 200);
 }
 
 TEST(ComposeGrid, BadColorFailsBeforeAnySourceIsOpened)
 {
-    EXPECT_THAT([] { GridWorker::compose_grid({"/no/such/file.jpg"}, 1, 2, 60, 120, 0, "notacolor"); },
+    EXPECT_THAT([] { compose_grid({"/no/such/file.jpg"}, 1, 2, 60, 120, 0, "notacolor"); },
                 ::testing::ThrowsMessage<std::invalid_argument>(HasSubstr("notacolor")));
 }
 
@@ -159,8 +159,8 @@ TEST(ComposeGrid, CellsBelowOnePixelFail)
     PathList group;
     for (int i = 0; i < 8; ++i)
         group.push_back(dir / (std::to_string(i) + ".jpg"));
-    EXPECT_NO_THROW(GridWorker::compose_grid(group, 4, 2, 600, 1200, 198, "black"));
-    EXPECT_THROW(GridWorker::compose_grid(group, 4, 2, 600, 1200, 199, "black"), std::invalid_argument);
+    EXPECT_NO_THROW(compose_grid(group, 4, 2, 600, 1200, 198, "black"));
+    EXPECT_THROW(compose_grid(group, 4, 2, 600, 1200, 199, "black"), std::invalid_argument);
 }
 
 TEST(ComposeGrid, SourcesThatDoNotDecodeFailNamingTheFile)
@@ -200,11 +200,11 @@ TEST(ComposeGrid, SourcesThatDoNotDecodeFailNamingTheFile)
         SCOPED_TRACE(c.name);
         const auto path = dir / c.name;
         write_bytes(path, c.bytes);
-        EXPECT_THAT([&] { GridWorker::compose_grid({path}, 1, 2, 60, 120, 0, "black"); },
+        EXPECT_THAT([&] { compose_grid({path}, 1, 2, 60, 120, 0, "black"); },
                     ::testing::ThrowsMessage<std::runtime_error>(
                         HasSubstr("Cannot read image '" + path.string() + "': " + c.reason)));
     }
-    EXPECT_THAT([&] { GridWorker::compose_grid({dir / "missing.jpg"}, 1, 2, 60, 120, 0, "black"); },
+    EXPECT_THAT([&] { compose_grid({dir / "missing.jpg"}, 1, 2, 60, 120, 0, "black"); },
                 ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("missing.jpg")));
 }
 
@@ -272,7 +272,7 @@ TEST(ComposeGrid, SourcesInOtherColorFormsBecomeRgbAsStored)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         c.write(dir / c.file, c.image);
-        const vips::VImage grid = GridWorker::compose_grid({dir / c.file}, 1, 2, 20, 40, 0, "#f00");
+        const vips::VImage grid = compose_grid({dir / c.file}, 1, 2, 20, 40, 0, "#f00");
         ASSERT_EQ(grid.bands(), 3);
         const vips::VImage cell = grid.crop(0, 0, 20, 20);
         for (int band = 0; band < 3; ++band) {

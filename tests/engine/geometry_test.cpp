@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/grid/layout.h"
-#include "engine/worker/grid_worker.h"
 
 using namespace quillmere;
 
@@ -60,7 +59,7 @@ class Geometry : public ::testing::TestWithParam<GeometryCase> {};
 TEST_P(Geometry, CellsAndLeftoverStrips)
 {
     const GeometryCase& c = GetParam();
-    const Layout layout = GridWorker::_pick_layout(c.per);
+    const Layout layout = pick_layout(c.per);
     const CellGeometry g = cell_geometry(layout, c.total_w, c.total_h, c.gap);
     EXPECT_EQ(g.cell_w, c.cell_w);
     EXPECT_EQ(g.cell_h, c.cell_h);
@@ -75,19 +74,19 @@ INSTANTIATE_TEST_SUITE_P(CanvasSizes, Geometry, ::testing::ValuesIn(kCases),
 
 TEST(Geometry, LayoutsAreTwoRowsOfHalfTheImages)
 {
-    EXPECT_EQ(GridWorker::_pick_layout(2).cols, 1);
-    EXPECT_EQ(GridWorker::_pick_layout(4).cols, 2);
-    EXPECT_EQ(GridWorker::_pick_layout(6).cols, 3);
-    EXPECT_EQ(GridWorker::_pick_layout(8).cols, 4);
+    EXPECT_EQ(pick_layout(2).cols, 1);
+    EXPECT_EQ(pick_layout(4).cols, 2);
+    EXPECT_EQ(pick_layout(6).cols, 3);
+    EXPECT_EQ(pick_layout(8).cols, 4);
     for (int per : {2, 4, 6, 8})
-        EXPECT_EQ(GridWorker::_pick_layout(per).rows, 2);
+        EXPECT_EQ(pick_layout(per).rows, 2);
 }
 
 TEST(Geometry, OtherCountsHaveNoLayout)
 {
     for (int per : {0, 1, 3, 5, 7, 10, -2}) {
         SCOPED_TRACE(per);
-        EXPECT_THAT([per] { GridWorker::_pick_layout(per); },
+        EXPECT_THAT([per] { pick_layout(per); },
                     ::testing::ThrowsMessage<std::invalid_argument>(
                         ::testing::StrEq("Images per grid must be 2, 4, 6, or 8.")));
     }
@@ -96,7 +95,7 @@ TEST(Geometry, OtherCountsHaveNoLayout)
 TEST(Geometry, OriginsFillTheTopRowFirst)
 {
     // 1080x1920, 8 per grid, gap 5: x = 0, 271, 542, 813 and y = 0, 962.
-    const CellGeometry g = cell_geometry(GridWorker::_pick_layout(8), 1080, 1920, 5);
+    const CellGeometry g = cell_geometry(pick_layout(8), 1080, 1920, 5);
     const int xs[] = {0, 271, 542, 813};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(g.origin(i).x, xs[i % 4]) << i;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/worker/grid_worker.h"
+#include "engine/grid/watermark.h"
 #include "tests/support/fixtures.h"
 
 using namespace quillmere;
@@ -35,7 +35,7 @@ TEST(ApplyWatermark, BlendsThroughAlphaAndStretchesOverTheWholeGrid)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const vips::VImage marked = GridWorker::apply_watermark(base, dir / c.file).copy_memory();
+        const vips::VImage marked = apply_watermark(base, dir / c.file).copy_memory();
         ASSERT_EQ(marked.width(), 60);
         ASSERT_EQ(marked.height(), 120);
         ASSERT_EQ(marked.bands(), 3);
@@ -58,7 +58,7 @@ TEST(ApplyWatermark, AStretchedSquareCoversTheTallGridEdgeToEdge)
     vips::VImage clear = opaque.new_from_image({0, 0, 0, 0});
     write_image(dir / "mark.png", opaque.join(clear, VIPS_DIRECTION_HORIZONTAL)
                                       .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
-    const vips::VImage marked = GridWorker::apply_watermark(gray_grid(600, 1200), dir / "mark.png");
+    const vips::VImage marked = apply_watermark(gray_grid(600, 1200), dir / "mark.png");
     EXPECT_EQ(pixel_at(marked, 100, 1150), (std::vector<double>{0, 0, 250}));
     EXPECT_EQ(pixel_at(marked, 500, 1150), (std::vector<double>{100, 100, 100}));
 }
@@ -68,7 +68,7 @@ TEST(ApplyWatermark, AWatermarkThatDoesNotDecodeFailsNamingIt)
     TempDir dir;
     write_bytes(dir / "broken.png", "not a png");
     try {
-        GridWorker::apply_watermark(gray_grid(20, 40), dir / "broken.png");
+        apply_watermark(gray_grid(20, 40), dir / "broken.png");
         FAIL() << "expected a failure";
     } catch (const std::runtime_error& error) {
         EXPECT_NE(std::string(error.what()).find((dir / "broken.png").string()), std::string::npos) << error.what();

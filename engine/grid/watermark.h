@@ -1,0 +1,13 @@
+#pragma once
+
+#include <filesystem>
+
+#include <vips/vips8>
+
+namespace quillmere {
+
+// `base_img` covered by the watermark file stretched over all of it and
+// blended through its alpha. A file without alpha covers the grid.
+vips::VImage apply_watermark(const vips::VImage& base_img, const std::filesystem::path& watermark_img_path);
+
+}  // namespace quillmere

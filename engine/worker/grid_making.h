@@ -1,0 +1,15 @@
+#pragma once
+
+#include <vips/vips8>
+
+#include "engine/grid/layout.h"
+#include "engine/job/job_params.h"
+#include "engine/worker/job_plan.h"
+
+namespace quillmere {
+
+// One planned grid, finished and ready to save or show: its photos composed
+// into cells, covered by its watermark if it has one, then upscaled.
+vips::VImage make_grid(const GridTask& task, const JobParams& params, Layout layout);
+
+}  // namespace quillmere

@@ -1,0 +1,39 @@
+#include "engine/worker/grid_pipeline.h"
+
+namespace quillmere {
+
+GridPipeline::GridPipeline(std::vector<const GridTask*> tasks, MakeGrid make)
+    : tasks_(std::move(tasks)), make_(std::move(make))
+{
+}
+
+GridPipeline::~GridPipeline()
+{
+    if (ahead_.valid())
+        ahead_.wait();
+}
+
+vips::VImage GridPipeline::take()
+{
+    if (!ahead_.valid())
+        make_ahead();
+    vips::VImage grid = ahead_.get();
+    make_ahead();
+    return grid;
+}
+
+void GridPipeline::make_ahead()
+{
+    if (next_ == tasks_.size())
+        return;
+    const GridTask* task = tasks_[next_++];
+    ahead_ = std::async(std::launch::async, [this, task] {
+        // The library keeps buffers per thread; hand them back when the grid is made.
+        struct ThreadEnd {
+            ~ThreadEnd() { vips_thread_shutdown(); }
+        } end;
+        return make_(*task);
+    });
+}
+
+}  // namespace quillmere

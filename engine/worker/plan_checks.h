@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/grid/layout.h"
+#include "engine/job/job_params.h"
+#include "engine/worker/job_plan.h"
+
+namespace quillmere {
+
+// Refuses, before anything is made or written, a plan that could not be
+// carried out as planned or would destroy what the job reads: cells above
+// the pixel limit; and, for a run, file numbers beyond the largest one, an
+// output folder that is a folder of the input tree, or a target that is one
+// of the job's photos or watermarks (by file identity, so links and other
+// spellings of a path are caught). Throws std::runtime_error with one line
+// that names the cause and what to do.
+void check_plan(const JobPlan& plan, const JobParams& params, const CellGeometry& cells, const WatermarkPools& pools);
+
+}  // namespace quillmere
