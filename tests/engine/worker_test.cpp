@@ -12,6 +12,7 @@
 #include "engine/estimate/capacity_estimate.h"
 #include "engine/worker/grid_worker.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/job_lines.h"
 
 using namespace quillmere;
 using namespace quillmere::testing;
@@ -20,29 +21,6 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 namespace {
-
-// One line per message, so whole sequences compare at a glance.
-std::string describe(const JobMessage& message)
-{
-    struct Describe {
-        std::string operator()(const LogMessage& m) const { return "log: " + m.text; }
-        std::string operator()(const ProgressMessage& m) const
-        {
-            return "progress: " + std::to_string(m.done) + "/" + std::to_string(m.total);
-        }
-        std::string operator()(const PreviewMessage& m) const
-        {
-            return "preview: " + std::to_string(m.image.width) + "x" + std::to_string(m.image.height);
-        }
-        std::string operator()(const ErrorMessage& m) const { return "error: " + m.text; }
-        std::string operator()(const DoneMessage& m) const
-        {
-            return "done: " + std::to_string(m.done) + "/" + std::to_string(m.total) +
-                   (m.cancelled ? " cancelled" : "");
-        }
-    };
-    return std::visit(Describe{}, message);
-}
 
 // The names created in one folder, as the kernel reports them.
 class FileCreations {
@@ -56,24 +34,25 @@ public:
     FileCreations(const FileCreations&) = delete;
     FileCreations& operator=(const FileCreations&) = delete;
 
-    // Whether a name starting with `prefix` has been created since the watch began.
-    bool seen_name_starting(std::string_view prefix)
+    // How many names starting with `prefix` have been created since the watch began.
+    int created_starting(std::string_view prefix)
     {
         alignas(inotify_event) char buffer[4096];
         ssize_t got;
         while ((got = read(fd_, buffer, sizeof buffer)) > 0) {
             for (ssize_t at = 0; at < got;) {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                seen_ = seen_ || (event->len > 0 && std::string_view(event->name).starts_with(prefix));
+                if (event->len > 0 && std::string_view(event->name).starts_with(prefix))
+                    ++created_;
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
         }
-        return seen_;
+        return created_;
     }
 
 private:
     int fd_;
-    bool seen_ = false;
+    int created_ = 0;
 };
 
 class WorkerTest : public ::testing::Test {
@@ -86,16 +65,7 @@ protected:
         params.total_h = 40;
     }
 
-    std::vector<std::string> run(bool cancelled = false)
-    {
-        auto queue = std::make_shared<JobQueue>();
-        GridWorker worker(params, queue, std::make_shared<CancelFlag>(cancelled));
-        worker.run();
-        std::vector<std::string> lines;
-        for (const JobMessage& message : drain(*queue))
-            lines.push_back(describe(message));
-        return lines;
-    }
+    std::vector<std::string> run(bool cancelled = false) { return run_job_lines(params, cancelled); }
 
     // Runs the job on its own thread. `watch` is called with each message as it
     // arrives, and with nothing every few milliseconds in between; it may raise
@@ -246,7 +216,6 @@ TEST_F(WorkerTest, CancelDuringOrAfterTheLastGridComesTooLateAndTheRunCompletes)
     // the job ends as a completed run, that grid saved.
     write_images(dir / "shoot", 4);
     std::filesystem::create_directories(dir / "out/shoot");
-    const std::string last_temporary = ".2.jpg.";
 
     for (const bool during : {true, false}) {
         SCOPED_TRACE(during ? "during the last grid" : "after the last grid");
@@ -254,10 +223,10 @@ TEST_F(WorkerTest, CancelDuringOrAfterTheLastGridComesTooLateAndTheRunCompletes)
         std::filesystem::create_directories(dir / "out/shoot");
         std::vector<std::string> lines;
         if (during) {
-            // The last grid's temporary file appears only after its check.
+            // The last grid's temporary file, the second, appears only after its check.
             FileCreations creations(dir / "out/shoot");
             lines = run_on_thread([&](const std::optional<JobMessage>&, CancelFlag& cancel) {
-                if (creations.seen_name_starting(last_temporary))
+                if (creations.created_starting(".quillmere-") >= 2)
                     cancel.store(true);
             });
         } else {
@@ -299,6 +268,11 @@ TEST_F(WorkerTest, UpscaleScalesSavedFilesAndRejectsFactorsThatLeaveNoPixels)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_THAT(lines[0], StartsWith("error: "));
     EXPECT_EQ(lines[1], "done: 0/1 cancelled");
+
+    params.upscale_factor = 1e300;
+    EXPECT_THAT(run(), ElementsAre("error: Upscale factor 1e+300 makes the grid 2e+301 x 4e+301 pixels, above the "
+                                   "limit of 268402689 pixels.",
+                                   "done: 0/1 cancelled"));
 }
 
 TEST_F(WorkerTest, EveryGridTakesAWatermarkOfItsOwnAndSameNamedFoldersShareAPool)
@@ -361,6 +335,26 @@ TEST_F(WorkerTest, AFailureStopsTheJobAndLeavesOnlyCompleteFiles)
                                                     vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR))
                             .avg());
     }
+}
+
+TEST_F(WorkerTest, AFailureInTheGridMadeAheadIsReportedAfterTheGridBeforeIsSaved)
+{
+    // The second grid, in the subfolder, is made while the first is saved;
+    // its broken photo must not show before the first grid is complete.
+    write_images(dir / "shoot", 2, 64);
+    write_images(dir / "shoot/b", 1);
+    write_bytes(dir / "shoot/b/broken.jpg", "no image here");
+    params.total_w = 600;
+    params.total_h = 1200;
+    EXPECT_THAT(run(), ElementsAre("progress: 1/2", "log: ✔ Saved: " + out("shoot/./1.jpg"),
+                                   "log: ✔ 1 grid(s) saved for: " + params.input_path,
+                                   "error: Cannot read image '" + in("b/broken.jpg") +
+                                       "': not a JPEG, PNG or WebP image",
+                                   "done: 1/2 cancelled"));
+    EXPECT_EQ(vips::VImage::new_from_file(out("shoot/1.jpg").c_str(),
+                                          vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR))
+                  .width(),
+              600);
 }
 
 TEST_F(WorkerTest, AnUnwritableTargetFailsWithoutLeavingATemporaryFile)

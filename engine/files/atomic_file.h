@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+namespace quillmere {
+
+// The name of the temporary file that an atomic write puts beside its target:
+// hidden, of fixed length whatever the target's name (so any valid target
+// name stays valid), and ending in ".part", so that a file left by a killed
+// process is never taken for an image.
+std::filesystem::path temporary_beside(const std::filesystem::path& target);
+
+// Writes a file so that no reader and no crash ever sees it half-written:
+// `write` puts the whole content into the temporary path it is given, beside
+// `target`, which is then renamed over `target`, replacing any file there.
+// When `write` throws, or the rename fails, the temporary file is removed and
+// the failure passed on; a rename failure as std::filesystem::filesystem_error.
+void write_atomically(const std::filesystem::path& target,
+                      const std::function<void(const std::filesystem::path& temporary)>& write);
+
+}  // namespace quillmere
