@@ -9,7 +9,7 @@
 #include "engine/files/paths.h"
 #include "engine/pixels/imaging.h"
 #include "engine/pixels/jpeg_decode.h"
-#include "engine/pixels/png_checksums.h"
+#include "engine/pixels/png_chunks.h"
 #include "engine/pixels/resize.h"
 #include "engine/pixels/vips_errors.h"
 
@@ -128,7 +128,7 @@ vips::VImage decode_whole(const std::filesystem::path& path, Format format, Alph
 {
     const std::string file = path_text(path);
     if (format == Format::png)
-        check_png_checksums(path);
+        check_png_chunks(path);
     // Opening reads only the header, so the size check costs no decoding.
     const vips::VImage header = load(file, format, 1);
     if (auto excess = pixel_limit_excess(header.width(), header.height()))

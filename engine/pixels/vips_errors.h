@@ -8,8 +8,8 @@
 namespace quillmere {
 
 // The library's description of a failure on one line (its lines joined with
-// "; "), and with the library's shared error buffer cleared so that the next failure
-// does not repeat this one.
+// "; ", each line once), and with the library's shared error buffer cleared
+// so that the next failure does not repeat this one.
 std::string take_vips_message(const vips::VError& error);
 
 // Runs `work`, turning a library failure into std::runtime_error with

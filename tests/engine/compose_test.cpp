@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "engine/grid/compose.h"
 #include "engine/pixels/color.h"
@@ -12,6 +13,7 @@
 using namespace quillmere;
 using namespace quillmere::testing;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -206,6 +208,37 @@ TEST(ComposeGrid, SourcesThatDoNotDecodeFailNamingTheFile)
     }
     EXPECT_THAT([&] { compose_grid({dir / "missing.jpg"}, 1, 2, 60, 120, 0, "black"); },
                 ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("missing.jpg")));
+}
+
+TEST(ComposeGrid, ADamagedPngGivesTheSameAnswerEveryTime)
+{
+    // Rows that decode completely, then a data chunk that claims a gigabyte
+    // the file does not hold, or no closing chunk: the fault lies after the
+    // last row, where the library's threads may or may not notice it.
+    TempDir dir;
+    write_solid_image(dir / "good.png", 2, 2, {255, 0, 0});
+    const std::string png = read_bytes(dir / "good.png");
+    std::string too_long = png;
+    too_long.replace(too_long.find("IDAT") - 4, 4, std::string("\x40\x00\x00\x00", 4));
+    const std::pair<const char*, std::string> cases[] = {
+        {"data chunk past the end", too_long},
+        {"no closing chunk", png.substr(0, png.find("IEND") - 4)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        write_bytes(dir / "damaged.png", bytes);
+        std::set<std::string> answers;
+        for (int run = 0; run < 20; ++run) {
+            try {
+                compose_grid({dir / "damaged.png"}, 1, 2, 60, 120, 0, "black");
+                answers.insert("decoded");
+            } catch (const std::runtime_error& error) {
+                answers.insert(error.what());
+            }
+        }
+        ASSERT_EQ(answers.size(), 1u) << ::testing::PrintToString(answers);
+        EXPECT_THAT(*answers.begin(), StartsWith("Cannot read image '" + (dir / "damaged.png").string() + "': the "));
+    }
 }
 
 TEST(ParseColor, ReadsTheFormsUsersType)

@@ -1,4 +1,4 @@
-#include "engine/pixels/png_checksums.h"
+#include "engine/pixels/png_chunks.h"
 
 #include <cstdint>
 #include <fstream>
@@ -22,7 +22,7 @@ std::uint32_t read_big_endian(const std::string& bytes, std::size_t at)
 
 }  // namespace
 
-void check_png_checksums(const std::filesystem::path& path)
+void check_png_chunks(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
@@ -33,9 +33,9 @@ void check_png_checksums(const std::filesystem::path& path)
     // Each chunk: length (4), type (4), data (length), checksum of type and data (4).
     for (std::size_t at = kSignature; at + 12 <= bytes.size();) {
         const std::size_t length = read_big_endian(bytes, at);
-        if (length > bytes.size() - at - 12)
-            return;
         const std::string type = bytes.substr(at + 4, 4);
+        if (length > bytes.size() - at - 12)
+            throw std::runtime_error("the PNG chunk " + type + " runs past the end of the file");
         const auto* covered = reinterpret_cast<const Bytef*>(bytes.data() + at + 4);
         const auto computed = static_cast<std::uint32_t>(crc32(0, covered, static_cast<uInt>(length + 4)));
         if (computed != read_big_endian(bytes, at + 8 + length))
@@ -44,6 +44,7 @@ void check_png_checksums(const std::filesystem::path& path)
             return;
         at += 12 + length;
     }
+    throw std::runtime_error("the file ends before the PNG's last chunk");
 }
 
 }  // namespace quillmere
