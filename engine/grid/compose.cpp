@@ -2,8 +2,10 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/grid/layout.h"
+#include "engine/grid/side_by_side.h"
 #include "engine/pixels/color.h"
 #include "engine/pixels/decode.h"
 #include "engine/pixels/imaging.h"
@@ -34,18 +36,22 @@ vips::VImage compose_grid(const PathList& group, int cols, int rows, int total_w
 {
     const CellGeometry geometry = cell_geometry({cols, rows}, total_w, total_h, gap);
     vips::VImage canvas = solid_canvas(total_w, total_h, bg);
-    for (std::size_t i = 0; i < group.size(); ++i) {
-        // Decoded sources are held one at a time; each cell is finished and
-        // copied out before the next file is opened.
+    // Two sources are decoded and scaled side by side, so both cores work on
+    // the slowest part of a grid; each cell is finished and copied out
+    // before its lane opens the next file.
+    std::vector<vips::VImage> cells(group.size());
+    for_each_side_by_side(group.size(), [&](std::size_t i) {
         SourceDecoding source(group[i], geometry.cell_w, geometry.cell_h);
         if (geometry.cell_w < 1 || geometry.cell_h < 1)
             throw std::invalid_argument("Cells of " + std::to_string(geometry.cell_w) + " x " +
                                         std::to_string(geometry.cell_h) +
                                         " pixels: the gap leaves no room on the canvas.");
         // Stretched to fill the cell, never cropped: the aspect ratio is not kept.
-        const vips::VImage cell = source.resized(geometry.cell_w, geometry.cell_h);
+        cells[i] = source.resized(geometry.cell_w, geometry.cell_h);
+    });
+    for (std::size_t i = 0; i < cells.size(); ++i) {
         const CellOrigin origin = geometry.origin(static_cast<int>(i));
-        canvas = canvas.insert(cell, origin.x, origin.y);
+        canvas = canvas.insert(cells[i], origin.x, origin.y);
     }
     return canvas;
 }

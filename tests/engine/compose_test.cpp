@@ -210,6 +210,22 @@ TEST(ComposeGrid, SourcesThatDoNotDecodeFailNamingTheFile)
                 ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("missing.jpg")));
 }
 
+TEST(ComposeGrid, TheFirstSourceThatFailsIsTheOneReported)
+{
+    // Sources are decoded two at a time, but the failure reported is the one
+    // a cell-by-cell pass would meet first, every time.
+    TempDir dir;
+    write_images(dir.path(), 4, 32);
+    write_bytes(dir / "1.jpg", "no image here");
+    write_bytes(dir / "3.jpg", "");
+    const PathList group = {dir / "0.jpg", dir / "1.jpg", dir / "2.jpg", dir / "3.jpg"};
+    for (int run = 0; run < 10; ++run) {
+        EXPECT_THAT([&] { compose_grid(group, 2, 2, 120, 120, 0, "black"); },
+                    ::testing::ThrowsMessage<std::runtime_error>(
+                        StartsWith("Cannot read image '" + (dir / "1.jpg").string() + "'")));
+    }
+}
+
 TEST(ComposeGrid, ADamagedPngGivesTheSameAnswerEveryTime)
 {
     // Rows that decode completely, then a data chunk that claims a gigabyte
