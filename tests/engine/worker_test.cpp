@@ -244,6 +244,24 @@ TEST_F(WorkerTest, CancelDuringOrAfterTheLastGridComesTooLateAndTheRunCompletes)
     }
 }
 
+TEST_F(WorkerTest, CancelWhileAGridIsSavedDropsTheNextGridAlreadyMade)
+{
+    // The second grid is made while the first is encoded; a cancel raised
+    // during that encoding is seen before the second grid, which is dropped.
+    write_images(dir / "shoot", 4);
+    params.total_w = 1200;
+    params.total_h = 2400;
+    std::filesystem::create_directories(dir / "out/shoot");
+    FileCreations creations(dir / "out/shoot");
+    const auto lines = run_on_thread([&](const std::optional<JobMessage>&, CancelFlag& cancel) {
+        if (creations.created_starting(".quillmere-") >= 1)
+            cancel.store(true);
+    });
+    EXPECT_THAT(lines, ElementsAre("progress: 1/2", "log: ✔ Saved: " + out("shoot/./1.jpg"),
+                                   "log: Cancelled by user.", "done: 1/2 cancelled"));
+    EXPECT_THAT(files_below(dir / "out"), ElementsAre("shoot/1.jpg"));
+}
+
 TEST_F(WorkerTest, PreviewSendsOneScaledGridAndSavesNothing)
 {
     write_images(dir / "shoot", 4);
