@@ -1,12 +1,12 @@
 #include "engine/pixels/decode.h"
 
 #include <array>
-#include <cmath>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 
 #include "engine/files/paths.h"
+#include "engine/pixels/decode_scale.h"
 #include "engine/pixels/imaging.h"
 #include "engine/pixels/jpeg_decode.h"
 #include "engine/pixels/png_chunks.h"
@@ -38,30 +38,6 @@ Format sniff_format(const std::filesystem::path& path)
     if (matches(0, "RIFF") && matches(8, "WEBP"))
         return Format::webp;
     return Format::other;
-}
-
-int ceil_div(int value, int divisor) { return (value + divisor - 1) / divisor; }
-
-// A decoder's scaled output is a cruder low-pass than Lanczos: decoding
-// to just the cell size costs about 3 dB on photos, which is more than the
-// JPEG quality-95 encode itself loses. Decoding to at least this many times
-// the cell leaves the final reduction to Lanczos and keeps cells within
-// 53 dB of a full-size decode.
-constexpr double kDecodeHeadroom = 1.75;
-
-int with_headroom(int size)
-{
-    return static_cast<int>(std::ceil(size * kDecodeHeadroom));
-}
-
-// The largest decoder scale-down that keeps the image at least the wanted size.
-int reduced_scale(int width, int height, int min_width, int min_height)
-{
-    for (int shrink : {8, 4, 2}) {
-        if (ceil_div(width, shrink) >= min_width && ceil_div(height, shrink) >= min_height)
-            return shrink;
-    }
-    return 1;
 }
 
 vips::VImage load(const std::string& file, Format format, int shrink)
@@ -123,8 +99,8 @@ Format image_format(const std::filesystem::path& path)
 
 // Decodes a file the library reads whole: PNG, WebP, and JPEGs in colour
 // spaces that the row decoder does not turn into RGB.
-vips::VImage decode_whole(const std::filesystem::path& path, Format format, Alpha alpha, int wanted_width,
-                          int wanted_height)
+vips::VImage decode_whole(const std::filesystem::path& path, Format format, Alpha alpha, int target_width,
+                          int target_height)
 {
     const std::string file = path_text(path);
     if (format == Format::png)
@@ -133,46 +109,43 @@ vips::VImage decode_whole(const std::filesystem::path& path, Format format, Alph
     const vips::VImage header = load(file, format, 1);
     if (auto excess = pixel_limit_excess(header.width(), header.height()))
         throw std::runtime_error(*excess);
-    const int shrink =
-        format == Format::png ? 1 : reduced_scale(header.width(), header.height(), wanted_width, wanted_height);
+    const int shrink = format == Format::png  ? 1
+                       : format == Format::jpeg ? jpeg_shrink(header.width(), header.height(), target_width, target_height)
+                                                : webp_shrink(header.width(), header.height(), target_width, target_height);
     const vips::VImage decoded = shrink == 1 ? header : load(file, format, shrink);
     return to_srgb8(decoded, alpha).copy_memory();
 }
 
 }  // namespace
 
-vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int min_width, int min_height)
+vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int target_width, int target_height)
 {
     return reading(read_context(path), [&] {
         const Format format = image_format(path);
-        const int wanted_width = with_headroom(min_width);
-        const int wanted_height = with_headroom(min_height);
         if (format == Format::jpeg) {
-            if (auto stream = JpegStream::open(path, wanted_width, wanted_height)) {
+            if (auto stream = JpegStream::open(path, target_width, target_height)) {
                 stream->start();
                 stream->finish();
                 return to_srgb8(stream->image(), alpha).copy_memory();
             }
         }
-        return decode_whole(path, format, alpha, wanted_width, wanted_height);
+        return decode_whole(path, format, alpha, target_width, target_height);
     });
 }
 
-SourceDecoding::SourceDecoding(const std::filesystem::path& path, int min_width, int min_height)
+SourceDecoding::SourceDecoding(const std::filesystem::path& path, int target_width, int target_height)
     : context_(read_context(path))
 {
     reading(context_, [&] {
         const Format format = image_format(path);
-        const int wanted_width = with_headroom(min_width);
-        const int wanted_height = with_headroom(min_height);
         if (format == Format::jpeg) {
-            stream_ = JpegStream::open(path, wanted_width, wanted_height);
+            stream_ = JpegStream::open(path, target_width, target_height);
             if (stream_) {
                 stream_->start();
                 return;
             }
         }
-        decoded_ = decode_whole(path, format, Alpha::drop, wanted_width, wanted_height);
+        decoded_ = decode_whole(path, format, Alpha::drop, target_width, target_height);
     });
 }
 

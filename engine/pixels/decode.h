@@ -16,15 +16,14 @@ enum class Alpha { drop, keep };
 // when the file has no alpha). Grey, palette, 16-bit and CMYK sources are
 // converted; orientation tags and embedded profiles are not applied.
 //
-// JPEG decodes at the smallest reduced scale M/8 and WebP at the smallest of
-// 1/2, 1/4 and 1/8 that still leaves Lanczos a reduction of at least 1.75
-// down to min_width x min_height: decoding is where most of the time goes
-// for camera photos in small cells.
+// JPEG and WebP decode at a reduced scale when the image is on its way to a
+// much smaller target_width x target_height (decode_scale.h): decoding is
+// where most of the time goes for camera photos in small cells.
 //
 // Throws std::runtime_error naming the file, followed by the library's own
 // words, for a file that is missing, truncated, corrupt, of another format or
 // above kMaxImagePixels.
-vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int min_width, int min_height);
+vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int target_width, int target_height);
 
 class JpegStream;
 
@@ -36,7 +35,7 @@ class SourceDecoding {
 public:
     // Reads the file's header (the whole file for formats other than JPEG).
     // Throws as decode_image() does.
-    SourceDecoding(const std::filesystem::path& path, int min_width, int min_height);
+    SourceDecoding(const std::filesystem::path& path, int target_width, int target_height);
     ~SourceDecoding();
 
     // The source stretched to exactly width x height, 3 bands, in memory.

@@ -6,6 +6,7 @@
 
 #include <jerror.h>
 
+#include "engine/pixels/decode_scale.h"
 #include "engine/pixels/imaging.h"
 
 namespace quillmere {
@@ -38,23 +39,13 @@ std::FILE* open_file(const std::filesystem::path& path)
 #endif
 }
 
-// The smallest M with ceil(size * M / 8) >= wanted on both axes.
-int scale_numerator(int width, int height, int min_width, int min_height)
-{
-    for (int m = 1; m < 8; ++m) {
-        if ((width * m + 7) / 8 >= min_width && (height * m + 7) / 8 >= min_height)
-            return m;
-    }
-    return 8;
-}
-
 // Rows handed over per call into the decoder: few enough that the first
 // strips are ready early, enough to keep the locking cheap.
 constexpr int kRowsPerStep = 16;
 
 }  // namespace
 
-std::unique_ptr<JpegStream> JpegStream::open(const std::filesystem::path& path, int min_width, int min_height)
+std::unique_ptr<JpegStream> JpegStream::open(const std::filesystem::path& path, int target_width, int target_height)
 {
     std::unique_ptr<JpegStream> stream(new JpegStream);
     stream->file_ = open_file(path);
@@ -77,8 +68,9 @@ std::unique_ptr<JpegStream> JpegStream::open(const std::filesystem::path& path, 
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
         return nullptr;
     info.out_color_space = JCS_RGB;
-    info.scale_num = static_cast<unsigned>(
-        scale_numerator(static_cast<int>(info.image_width), static_cast<int>(info.image_height), min_width, min_height));
+    info.scale_num = static_cast<unsigned>(jpeg_scale_eighths(static_cast<int>(info.image_width),
+                                                              static_cast<int>(info.image_height), target_width,
+                                                              target_height));
     info.scale_denom = 8;
     jpeg_start_decompress(&info);
     stream->width_ = static_cast<int>(info.output_width);

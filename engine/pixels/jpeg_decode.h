@@ -23,9 +23,10 @@ struct JpegErrorManager {
 };
 
 // A JPEG file decoded to 8-bit RGB by libjpeg-turbo's scaled inverse DCT, at
-// the smallest scale M/8 (M = 1 ... 8) that still gives at least
-// min_width x min_height, on a thread of its own: the rows it has decoded can
-// be used while it works on the next ones, so resampling overlaps decoding.
+// the scale M/8 that jpeg_scale_eighths() gives for its way to a
+// target_width x target_height image, on a thread of its own: the rows it has
+// decoded can be used while it works on the next ones, so resampling
+// overlaps decoding.
 // The decoded pixels are held whole, in one buffer.
 class JpegStream {
 public:
@@ -33,7 +34,7 @@ public:
     // it cannot turn into RGB (CMYK, YCCK), which the caller decodes another
     // way. Throws std::runtime_error with the decoder's words for a file it
     // cannot read, or one above the pixel limit, before any pixel is decoded.
-    static std::unique_ptr<JpegStream> open(const std::filesystem::path& path, int min_width, int min_height);
+    static std::unique_ptr<JpegStream> open(const std::filesystem::path& path, int target_width, int target_height);
 
     // Stops the decoding if it still runs and waits for it.
     ~JpegStream();
