@@ -71,7 +71,8 @@ for page in quillmere quillmere-batch; do
         fail "$page.1 does not render cleanly: $report"
 done
 manual=$(groff -man -Tascii -P-cbou "$share/man/man1/quillmere-batch.1" 2>/dev/null)
-for option in $("$bin/quillmere-batch" --help | grep -oE '^  --[a-z]+'); do
+options=$("$bin/quillmere-batch" --help | grep -oE '^  --[a-z]+') || fail "quillmere-batch --help lists no option"
+for option in $options; do
     grep -qE "^ +$option( |$)" <<<"$manual" || fail "quillmere-batch.1 does not describe $option"
 done
 
