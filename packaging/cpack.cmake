@@ -6,10 +6,11 @@ set(CPACK_PACKAGE_VENDOR Ostravel)
 set(CPACK_PACKAGE_CONTACT "Ostravel <quillmere@ostravel.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn folders of photographs into grid collages")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-  "Quillmere makes grid collages from folders of photographs, hundreds at a time: "
-  "tall JPEG images of 2, 4, 6 or 8 equal cells in two rows, saved in an output tree "
-  "that mirrors the input tree, with an optional watermark of its own on every grid. "
-  "It has a desktop window, quillmere, and a command for scripts, quillmere-batch.")
+  "Quillmere makes grid collages from folders of photographs, hundreds at a\n"
+  "time: tall JPEG images of 2, 4, 6 or 8 equal cells in two rows, saved in an\n"
+  "output tree that mirrors the input tree, with an optional watermark of its\n"
+  "own on every grid. It has a desktop window, quillmere, and a command for\n"
+  "scripts, quillmere-batch.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
