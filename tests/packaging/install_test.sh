@@ -11,28 +11,18 @@ set -euo pipefail
 cmake=${1:?usage: install_test.sh CMAKE BUILD_DIR}
 build=${2:?usage: install_test.sh CMAKE BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/installed_files.sh"
+source "$here/common.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 root=$work/root
 DESTDIR=$root "$cmake" --install "$build" --prefix /usr >/dev/null
 bin=$root/usr/bin
 share=$root/usr/share
-id=example.ostravel.Quillmere
-
-failures=0
-fail()
-{
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # Every file in its place; each bitmap icon of the size its folder names.
 while read -r file; do
     [[ -f $root/$file ]] || fail "not installed: $file"
 done < <(installed_files)
-for png in "$share"/icons/hicolor/*x*/apps/$id.png; do
+for png in "$share"/icons/hicolor/*x*/apps/$app_id.png; do
     size=$(basename "$(dirname "$(dirname "$png")")")
     [[ $(file -b "$png") == "PNG image data, ${size/x/ x }, "* ]] || fail "$png is not a ${size} PNG: $(file -b "$png")"
 done
@@ -58,9 +48,9 @@ else
 fi
 
 # The launcher and the metadata, each on its own and as one installed tree.
-report=$(desktop-file-validate "$share/applications/$id.desktop" 2>&1) && [[ -z $report ]] ||
+report=$(desktop-file-validate "$share/applications/$app_id.desktop" 2>&1) && [[ -z $report ]] ||
     fail "desktop-file-validate: $report"
-report=$(appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml" 2>&1) ||
+report=$(appstreamcli validate --no-net "$share/metainfo/$app_id.metainfo.xml" 2>&1) ||
     fail "appstreamcli validate: $report"
 report=$(appstreamcli validate-tree --no-net "$root" 2>&1) || fail "appstreamcli validate-tree: $report"
 
@@ -113,8 +103,4 @@ done <<'CASES'
 --gap -1|
 CASES
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "installed tree: all checks passed"
+finish "installed tree"

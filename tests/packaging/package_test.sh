@@ -9,22 +9,13 @@ set -euo pipefail
 cpack=${1:?usage: package_test.sh CPACK BUILD_DIR}
 build=${2:?usage: package_test.sh CPACK BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/installed_files.sh"
+source "$here/common.sh"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 "$cpack" --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 || {
     cat "$work/cpack.log" >&2
     exit 1
 }
 package=$(echo "$work"/quillmere_*.deb)
-
-failures=0
-fail()
-{
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 contents=$(dpkg-deb -c "$package" | awk '{ print $6 }')
 while read -r file; do
@@ -33,14 +24,9 @@ done < <(installed_files)
 outside=$(grep -vE '^\./(usr/)?$|^\./usr/' <<<"$contents" || true)
 [[ -z $outside ]] || fail "files outside /usr: $outside"
 
-depends=$(dpkg-deb -f "$package" Depends)
+depends=", $(dpkg-deb -f "$package" Depends),"
 for library in libvips42 libqt6widgets6 libutf8proc2 libjpeg62-turbo libc6; do
-    [[ $depends == *"$library "* || $depends == *"$library," || $depends == *"$library" ]] ||
-        fail "Depends has no $library: $depends"
+    [[ $depends == *", $library "* || $depends == *", $library,"* ]] || fail "Depends has no $library: $depends"
 done
 
-if ((failures > 0)); then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "package $(basename "$package"): all checks passed"
+finish "package $(basename "$package")"
