@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   time
+  librsvg2-bin
+  desktop-file-utils appstream groff-base bash-completion file dpkg-dev
 )
 
 missing=()

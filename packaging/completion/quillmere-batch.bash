@@ -1,0 +1,36 @@
+# bash completion for quillmere-batch
+#
+# Option names come from the program's own --help, so they never drift from
+# what it accepts. Values: folders for the three folder options, PNG files for
+# --preview, the four grid sizes for --per; other values are free text.
+
+_quillmere_batch()
+{
+    local cur prev words cword split
+    _init_completion -s || return
+
+    case $prev in
+        --input | --output | --watermark)
+            _filedir -d
+            return
+            ;;
+        --preview)
+            _filedir png
+            return
+            ;;
+        --per)
+            COMPREPLY=($(compgen -W '2 4 6 8' -- "$cur"))
+            return
+            ;;
+        --estimate | --settings | --help | --*=*) ;;
+        --*)
+            # Every other option takes a value of free text, which may itself
+            # start with "-" (--gap -10): offer nothing rather than options.
+            return
+            ;;
+    esac
+    $split && return
+
+    COMPREPLY=($(compgen -W '$(_parse_help "$1")' -- "$cur"))
+} &&
+    complete -F _quillmere_batch quillmere-batch
