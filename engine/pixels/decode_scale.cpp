@@ -1,5 +1,6 @@
 #include "engine/pixels/decode_scale.h"
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 
@@ -17,8 +18,22 @@ bool leaves(int width, int height, int eighths, int target_width, int target_hei
 }
 
 constexpr double kPowerOfTwoReduction = 2.0;
-constexpr double kThreeQuartersReduction = 1.25;
 constexpr double kWebpReduction = 1.75;
+
+// 3/4 loses least where Lanczos still has much to take away: at least 1.25x
+// on each axis and 10x in area (a 4000 x 3000 photo into a 535 x 955 cell
+// qualifies, 5120 x 2880 into 1080 x 960 does not).
+constexpr double kThreeQuartersReduction = 1.25;
+constexpr double kThreeQuartersArea = 10.0;
+
+bool three_quarters_fits(int width, int height, int target_width, int target_height)
+{
+    if (!leaves(width, height, 6, target_width, target_height, kThreeQuartersReduction))
+        return false;
+    const double across = std::ceil(width * 0.75) / target_width;
+    const double down = std::ceil(height * 0.75) / target_height;
+    return across * down >= kThreeQuartersArea;
+}
 
 int smallest_power_of_two(int width, int height, int target_width, int target_height, double reduction)
 {
@@ -34,7 +49,7 @@ int smallest_power_of_two(int width, int height, int target_width, int target_he
 int jpeg_scale_eighths(int width, int height, int target_width, int target_height)
 {
     const int eighths = smallest_power_of_two(width, height, target_width, target_height, kPowerOfTwoReduction);
-    if (eighths == 8 && leaves(width, height, 6, target_width, target_height, kThreeQuartersReduction))
+    if (eighths == 8 && three_quarters_fits(width, height, target_width, target_height))
         return 6;
     return eighths;
 }

@@ -14,7 +14,8 @@ namespace quillmere {
 // - libjpeg's 1/8, 1/4 and 1/2 (its fast, vectorised scales) stay above
 //   49 dB once Lanczos has at least a 2x reduction left; at 1.5x the worst
 //   photo fell to 43.6 dB;
-// - 3/4 stays above 47 dB with as little as 1.25x left;
+// - 3/4 stays above 49 dB with 1.25x left on each axis and 10x in area;
+//   on the sharpest photo it fell to 47.4 dB with 8x in area;
 // - 3/8, 5/8 and 7/8 alias on detailed photos whatever is left (40 to 45 dB
 //   on the sharpest photo at 2 to 3x), so they are never used.
 

@@ -8,6 +8,7 @@
 
 #include "engine/pixels/decode_scale.h"
 #include "engine/pixels/imaging.h"
+#include "engine/pixels/pixel_buffer.h"
 
 namespace quillmere {
 
@@ -75,7 +76,8 @@ std::unique_ptr<JpegStream> JpegStream::open(const std::filesystem::path& path, 
     jpeg_start_decompress(&info);
     stream->width_ = static_cast<int>(info.output_width);
     stream->height_ = static_cast<int>(info.output_height);
-    stream->pixels_.resize(static_cast<std::size_t>(stream->width_) * 3 * static_cast<std::size_t>(stream->height_));
+    stream->pixels_ = std::make_unique<PixelBuffer>(static_cast<std::size_t>(stream->width_) * 3 *
+                                                    static_cast<std::size_t>(stream->height_));
     return stream;
 }
 
@@ -121,7 +123,7 @@ void JpegStream::decode_rows()
         const int first = static_cast<int>(info_.output_scanline);
         const int count = std::min(kRowsPerStep, height_ - first);
         for (int i = 0; i < count; ++i)
-            rows[i] = pixels_.data() + row_bytes * static_cast<std::size_t>(first + i);
+            rows[i] = pixels_->data() + row_bytes * static_cast<std::size_t>(first + i);
         jpeg_read_scanlines(&info_, rows, static_cast<JDIMENSION>(count));
         const std::lock_guard lock(mutex_);
         rows_ready_ = static_cast<int>(info_.output_scanline);
@@ -160,7 +162,7 @@ int JpegStream::generate(VipsRegion* out, void*, void* client, void*, gboolean*)
     const auto row_bytes = static_cast<std::size_t>(stream->width_) * 3;
     for (int y = area.top; y < area.top + area.height; ++y)
         std::memcpy(VIPS_REGION_ADDR(out, area.left, y),
-                    stream->pixels_.data() + row_bytes * static_cast<std::size_t>(y) +
+                    stream->pixels_->data() + row_bytes * static_cast<std::size_t>(y) +
                         static_cast<std::size_t>(area.left) * 3,
                     static_cast<std::size_t>(area.width) * 3);
     return 0;

@@ -15,6 +15,8 @@
 
 namespace quillmere {
 
+class PixelBuffer;
+
 // Where libjpeg's failure callbacks leave their words and jump back to.
 struct JpegErrorManager {
     jpeg_error_mgr base;
@@ -66,7 +68,7 @@ private:
     bool created_ = false;
     int width_ = 0;
     int height_ = 0;
-    std::vector<unsigned char> pixels_;
+    std::unique_ptr<PixelBuffer> pixels_;
     std::thread decoder_;
 
     std::mutex mutex_;

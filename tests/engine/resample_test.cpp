@@ -2,6 +2,7 @@
 
 #include "engine/grid/compose.h"
 #include "engine/pixels/decode.h"
+#include "engine/pixels/decode_scale.h"
 #include "engine/pixels/lanczos.h"
 #include "engine/pixels/resize.h"
 #include "tests/support/fixtures.h"
@@ -119,9 +120,39 @@ TEST(ShrinkOnLoad, CellsStayFaithfulToAFullSizeDecode)
     const vips::VImage reference = resize_exact(vips::VImage::new_from_file(photo.string().c_str()), cell_w, cell_h);
     EXPECT_GE(psnr(cell, reference), 36.0);
 
-    // And the decoder really did work at a reduced scale: 4/8 is the smallest
-    // that leaves Lanczos a reduction of 1.75 down to the cell.
+    // And the decoder really did work at a reduced scale: 1/2 is the
+    // smallest that leaves Lanczos twice the cell on both axes.
     EXPECT_EQ(decode_image(photo, Alpha::drop, cell_w, cell_h).width(), 800);
+}
+
+TEST(ShrinkOnLoad, JpegScalesFollowWhatTheyMeasureOnPhotos)
+{
+    struct Case {
+        int width, height, cell_w, cell_h;
+        int eighths;
+    };
+    const Case cases[] = {
+        {4000, 3000, 600, 600, 4},    // 1/2 leaves 3.3x and 2.5x
+        {20000, 10000, 300, 600, 1},  // 1/8 leaves 8.3x and 2.1x
+        {8000, 6000, 270, 960, 4},    // 1/4 would leave only 1.6x down
+        {4000, 3000, 535, 955, 6},    // 1/2 leaves 1.6x down; 3/4 leaves 5.6x and 2.4x, 13x in area
+        {5120, 2880, 1080, 960, 8},   // 3/4 would leave 8x in area only
+        {2560, 1600, 1080, 960, 8},   // 3/4 would leave 1.25x down, 2.2x in area
+        {1200, 800, 600, 600, 8},
+        {300, 200, 600, 600, 8},      // enlarged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " into " + std::to_string(c.cell_w) +
+                     "x" + std::to_string(c.cell_h));
+        EXPECT_EQ(jpeg_scale_eighths(c.width, c.height, c.cell_w, c.cell_h), c.eighths);
+    }
+    // 3/8, 5/8 and 7/8 alias on detailed photos: never chosen, whatever the sizes.
+    for (int width = 500; width <= 8000; width += 250) {
+        for (int cell = 100; cell <= 1100; cell += 50) {
+            const int eighths = jpeg_scale_eighths(width, width * 2 / 3, cell, cell);
+            EXPECT_TRUE(eighths == 1 || eighths == 2 || eighths == 4 || eighths == 6 || eighths == 8) << eighths;
+        }
+    }
 }
 
 }  // namespace

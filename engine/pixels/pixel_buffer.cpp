@@ -1,0 +1,61 @@
+#include "engine/pixels/pixel_buffer.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace quillmere {
+
+namespace {
+
+// Two sources are decoded at a time, so two blocks are enough to keep.
+constexpr std::size_t kKeptBlocks = 2;
+
+struct KeptBlock {
+    std::unique_ptr<unsigned char[]> block;
+    std::size_t capacity = 0;
+};
+
+std::mutex kept_mutex;
+std::vector<KeptBlock> kept;  // guarded by kept_mutex
+
+}  // namespace
+
+PixelBuffer::PixelBuffer(std::size_t bytes)
+{
+    {
+        const std::lock_guard lock(kept_mutex);
+        // The smallest kept block that fits, so a large one stays for a large source.
+        auto best = kept.end();
+        for (auto it = kept.begin(); it != kept.end(); ++it) {
+            if (it->capacity >= bytes && (best == kept.end() || it->capacity < best->capacity))
+                best = it;
+        }
+        if (best != kept.end()) {
+            block_ = std::move(best->block);
+            capacity_ = best->capacity;
+            kept.erase(best);
+            return;
+        }
+    }
+    block_.reset(new unsigned char[bytes]);
+    capacity_ = bytes;
+}
+
+PixelBuffer::~PixelBuffer()
+{
+    if (!block_)
+        return;
+    const std::lock_guard lock(kept_mutex);
+    if (kept.size() < kKeptBlocks) {
+        kept.push_back({std::move(block_), capacity_});
+        return;
+    }
+    // Keep the larger blocks: they fit more of the sources to come.
+    auto smallest = std::min_element(kept.begin(), kept.end(),
+                                     [](const KeptBlock& a, const KeptBlock& b) { return a.capacity < b.capacity; });
+    if (smallest->capacity < capacity_)
+        *smallest = {std::move(block_), capacity_};
+}
+
+}  // namespace quillmere
