@@ -18,6 +18,7 @@ import argparse
 import glob
 import json
 import os
+import shutil
 import subprocess
 import sys
 
@@ -87,6 +88,13 @@ def main():
         print(f"check_real: need at least 8 photos in {args.photos}", file=sys.stderr)
         return 2
     thumbs = {p: source_thumb(p) for p in photos}
+    if args.mark:
+        # A watermark folder of this one mark, so the preview's mark is known.
+        marks = os.path.join(args.work, "mark")
+        os.makedirs(marks, exist_ok=True)
+        for old in os.listdir(marks):
+            os.remove(os.path.join(marks, old))
+        args.mark = shutil.copy(args.mark, marks)
     results = []
     for per, (width, height), gap, upscale, marked in LAYOUTS:
         geometry = gridplan.Geometry(width, height, per, gap, upscale)

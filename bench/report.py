@@ -163,6 +163,32 @@ def startup_section():
                       f"(all runs: {', '.join(str(t) for t in startup['runs_ms'])} ms)."])
 
 
+def real_photos_section():
+    results = load_json(os.path.join(RESULTS, "real.json"))
+    if not results:
+        return None
+    layouts = {}
+    for r in results:
+        layout = layouts.setdefault(r["layout"], {"grids": 0, "grid": 99.0, "cell": 99.0, "photo": ""})
+        layout["grids"] += 1
+        layout["grid"] = min(layout["grid"], r["grid_psnr"])
+        for c in r["cells"]:
+            if c["psnr"] < layout["cell"]:
+                layout["cell"], layout["photo"] = c["psnr"], c["photo"]
+    lines = ["## Real photographs", "",
+             "Wallpaper photos from Debian's MATE and Plasma packages (`bench/real_photos.sh`, 22 JPEGs of 4 to 18 "
+             "megapixels), one grid's worth per folder, made with `--preview` (the grid before JPEG encoding) and "
+             "compared with the same grid made from full-size decodes and Lanczos by plain Pillow "
+             "(`bench/check_real.py`). The bar: every grid at least 50 dB, every cell at least 45 dB.", "",
+             "| Layout (per x canvas, gap, upscale, w = watermark) | Grids | Lowest grid (dB) | Lowest cell (dB) | "
+             "Its photo |",
+             "|---|---:|---:|---:|---|"]
+    for name, layout in layouts.items():
+        lines.append(f"| {name} | {layout['grids']} | {layout['grid']:.1f} | {layout['cell']:.1f} | "
+                     f"{layout['photo']} |")
+    return "\n".join(lines)
+
+
 def main():
     meta = load_json(os.path.join(WORK, "meta.json")) or {}
     v = meta.get("versions", {})
@@ -187,7 +213,7 @@ def main():
              "watermark its log names. The floor only decodes (djpeg at the smallest 1/8 scale covering the cell) "
              "and encodes (cjpeg), with no resampling: no tool can beat it.", ""]
     sections = [s for s in (job_section(j) for j in JOBS) if s]
-    sections += [s for s in (estimate_section(), startup_section()) if s]
+    sections += [s for s in (real_photos_section(), estimate_section(), startup_section()) if s]
     with open(os.path.join(HERE, "RESULTS.md"), "w") as f:
         f.write("\n".join(head) + "\n" + "\n\n".join(sections) + "\n")
     print(f"wrote {os.path.join(HERE, 'RESULTS.md')}")

@@ -160,6 +160,12 @@ for job in "${job_list[@]}"; do
   done
 done
 
+say "Real photographs"
+bash "$bench/real_photos.sh"
+"$py" "$bench/check_real.py" --photos "$corpus/real" --batch "$batch" --work "$work/real" \
+  --mark "$(find "$corpus/marks" -name '*.png' | sort | head -n 1)" --json "$results/real.json" ||
+  echo "check_real.py: below the bar" >&2
+
 if ((estimate)); then
   say "Estimate"
   bash "$bench/estimate.sh" || echo "estimate.sh failed" >&2
