@@ -41,7 +41,7 @@ vips::VImage compose_grid(const PathList& group, int cols, int rows, int total_w
     // before its lane opens the next file.
     std::vector<vips::VImage> cells(group.size());
     for_each_side_by_side(group.size(), [&](std::size_t i) {
-        SourceDecoding source(group[i], geometry.cell_w, geometry.cell_h);
+        SourceDecoding source(group[i], Alpha::drop, geometry.cell_w, geometry.cell_h);
         if (geometry.cell_w < 1 || geometry.cell_h < 1)
             throw std::invalid_argument("Cells of " + std::to_string(geometry.cell_w) + " x " +
                                         std::to_string(geometry.cell_h) +

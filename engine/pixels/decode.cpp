@@ -120,21 +120,11 @@ vips::VImage decode_whole(const std::filesystem::path& path, Format format, Alph
 
 vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int target_width, int target_height)
 {
-    return reading(read_context(path), [&] {
-        const Format format = image_format(path);
-        if (format == Format::jpeg) {
-            if (auto stream = JpegStream::open(path, target_width, target_height)) {
-                stream->start();
-                stream->finish();
-                return to_srgb8(stream->image(), alpha).copy_memory();
-            }
-        }
-        return decode_whole(path, format, alpha, target_width, target_height);
-    });
+    return SourceDecoding(path, alpha, target_width, target_height).whole();
 }
 
-SourceDecoding::SourceDecoding(const std::filesystem::path& path, int target_width, int target_height)
-    : context_(read_context(path))
+SourceDecoding::SourceDecoding(const std::filesystem::path& path, Alpha alpha, int target_width, int target_height)
+    : context_(read_context(path)), alpha_(alpha)
 {
     reading(context_, [&] {
         const Format format = image_format(path);
@@ -145,11 +135,19 @@ SourceDecoding::SourceDecoding(const std::filesystem::path& path, int target_wid
                 return;
             }
         }
-        decoded_ = decode_whole(path, format, Alpha::drop, target_width, target_height);
+        decoded_ = decode_whole(path, format, alpha, target_width, target_height);
     });
 }
 
 SourceDecoding::~SourceDecoding() = default;
+
+vips::VImage SourceDecoding::whole()
+{
+    if (!stream_)
+        return *decoded_;
+    reading(context_, [&] { stream_->finish(); });
+    return reading(context_, [&] { return to_srgb8(stream_->image(), alpha_).copy_memory(); });
+}
 
 vips::VImage SourceDecoding::resized(int width, int height)
 {

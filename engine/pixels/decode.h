@@ -27,24 +27,29 @@ vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int ta
 
 class JpegStream;
 
-// A source on its way into a cell: opened and checked at once, then decoded
-// and resampled to the cell's size by resized(). A JPEG decodes on a thread
-// of its own while the resampling already works on the rows it has; other
-// formats decode first. Either way one decoded source is held at a time.
+// A source on its way into a cell or onto a grid: opened and checked at once,
+// then decoded, and for a cell resampled to its size. A JPEG decodes on a
+// thread of its own while the resampling already works on the rows it has;
+// other formats decode first. Either way one decoded source is held.
 class SourceDecoding {
 public:
-    // Reads the file's header (the whole file for formats other than JPEG).
-    // Throws as decode_image() does.
-    SourceDecoding(const std::filesystem::path& path, int target_width, int target_height);
+    // Reads the file's header (the whole file for formats other than JPEG),
+    // to be decoded as decode_image() describes. Throws as decode_image() does.
+    SourceDecoding(const std::filesystem::path& path, Alpha alpha, int target_width, int target_height);
     ~SourceDecoding();
 
-    // The source stretched to exactly width x height, 3 bands, in memory.
-    // Throws std::runtime_error: "Cannot read image '<path>': ..." when the
-    // file fails part-way, "Cannot scale image: ..." when resampling fails.
+    // The decoded image, at the scale it was decoded at, in memory.
+    vips::VImage whole();
+
+    // The source stretched to exactly width x height, in memory; 3 bands
+    // with Alpha::drop. Throws std::runtime_error: "Cannot read image
+    // '<path>': ..." when the file fails part-way, "Cannot scale image: ..."
+    // when resampling fails.
     vips::VImage resized(int width, int height);
 
 private:
     std::string context_;
+    Alpha alpha_;
     std::unique_ptr<JpegStream> stream_;
     std::optional<vips::VImage> decoded_;  // formats other than JPEG
 };
