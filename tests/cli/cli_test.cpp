@@ -106,11 +106,12 @@ public:
             dup2(err_pipe[1], 2);
             if (!directory.empty() && chdir(directory.c_str()) != 0)
                 _exit(126);
-            if (file_size.rlim_cur != RLIM_INFINITY) {
-                signal(SIGXFSZ, SIG_IGN);  // kept across exec
-                if (setrlimit(RLIMIT_FSIZE, &file_size) != 0)
-                    _exit(126);
-            }
+            // The program starts as a shell would start it: a write past
+            // the file-size limit kills it unless it guards itself. (This
+            // test process may ignore the signal, and exec would keep that.)
+            signal(SIGXFSZ, SIG_DFL);
+            if (file_size.rlim_cur != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &file_size) != 0)
+                _exit(126);
             execv(argv[0], argv.data());
             _exit(127);
         }
