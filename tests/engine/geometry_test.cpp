@@ -64,8 +64,14 @@ TEST_P(Geometry, CellsAndLeftoverStrips)
     EXPECT_EQ(g.cell_w, c.cell_w);
     EXPECT_EQ(g.cell_h, c.cell_h);
     if (g.cell_w > 0) {
-        EXPECT_EQ(c.total_w - layout.cols * g.cell_w - (layout.cols - 1) * c.gap, c.strip_right);
-        EXPECT_EQ(c.total_h - layout.rows * g.cell_h - (layout.rows - 1) * c.gap, c.strip_bottom);
+        // The strips are what the last cell of a row and the cells of the
+        // bottom row leave of the canvas, where the cells really lie.
+        const CellOrigin last_across = g.origin(layout.cols - 1);
+        const CellOrigin bottom_row = g.origin(layout.cols);
+        EXPECT_EQ(c.total_w - (last_across.x + g.cell_w), c.strip_right);
+        EXPECT_EQ(c.total_h - (bottom_row.y + g.cell_h), c.strip_bottom);
+        EXPECT_EQ(g.origin(0).x, 0);
+        EXPECT_EQ(g.origin(0).y, 0);
     }
 }
 
