@@ -4,6 +4,7 @@
 #include <climits>
 #include <functional>
 
+#include "engine/estimate/capacity_estimate.h"
 #include "engine/job/job_params.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/job_lines.h"
@@ -146,6 +147,77 @@ TEST_F(PlanSafetyTest, PlansThatCannotBeCarriedOutFailAtTheStart)
         c.arrange(job);
         EXPECT_THAT(run_job_lines(job), ElementsAre(c.error, "done: 0/2 cancelled"));
         EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+    }
+}
+
+TEST_F(PlanSafetyTest, CanvasesWithoutPixelsOrAboveTheLimitFailTheJob)
+{
+    const std::pair<std::pair<int, int>, std::string> cases[] = {
+        {{0, 1200}, "error: Canvas size 0x1200 has no pixels."},
+        {{20000, 20000}, "error: Canvas size 20000x20000 is above the limit of 268402689 pixels."},
+    };
+    for (const auto& [size, error] : cases) {
+        SCOPED_TRACE(error);
+        params.total_w = size.first;
+        params.total_h = size.second;
+        EXPECT_THAT(run_job_lines(params), ElementsAre(error, "done: 0/2 cancelled"));
+    }
+}
+
+TEST_F(PlanSafetyTest, TheEstimateIsNeverBelowWhatARunPlans)
+{
+    // Folder trees where the plan's reservations, its caps and the output
+    // folder it passes over all make it plan fewer grids than the estimate.
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& dir, JobParams& params)> arrange;
+    };
+    const auto marks = [](const std::filesystem::path& d, int cats, int top) {
+        for (int i = 0; i < cats; ++i)
+            write_rgba_png(d / "marks/Cats" / ("c" + std::to_string(i) + ".png"), 8, 8, {255, 0, 0}, 100);
+        for (int i = 0; i < top; ++i)
+            write_rgba_png(d / "marks" / ("t" + std::to_string(i) + ".png"), 8, 8, {0, 255, 0}, 100);
+    };
+    const std::vector<Case> cases = {
+        {"shoot tree, shared pools",
+         [&](const std::filesystem::path& d, JobParams& p) {
+             write_shoot_tree(d / "shoot");
+             marks(d, 5, 2);
+             p.input_path = (d / "shoot").string();
+             p.watermark_path = (d / "marks").string();
+         }},
+        {"same-named folders sharing one subfolder pool",
+         [&](const std::filesystem::path& d, JobParams& p) {
+             write_images(d / "shoot/a/cats", 8);
+             write_images(d / "shoot/b/cats", 8);
+             marks(d, 5, 0);
+             p.input_path = (d / "shoot").string();
+             p.watermark_path = (d / "marks").string();
+             p.images_per_grid = 4;
+         }},
+        {"requested cap", [](const std::filesystem::path& d, JobParams& p) {
+             write_images(d / "shoot", 9);
+             p.input_path = (d / "shoot").string();
+             p.requested_num_grids = 1;
+         }},
+        {"earlier grids inside the photos", [](const std::filesystem::path& d, JobParams& p) {
+             write_images(d / "shoot", 4);
+             write_images(d / "shoot/grids/shoot", 6);
+             p.input_path = (d / "shoot").string();
+             p.output_path = (d / "shoot/grids").string();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir root;
+        JobParams job = params;
+        job.output_path = (root / "out").string();
+        c.arrange(root.path(), job);
+        const auto done = run_job_lines(job).back();
+        const int planned = std::stoi(done.substr(done.find('/') + 1));
+        const auto estimate = estimate_capacity(job.input_path, job.watermark_path, std::to_string(job.images_per_grid));
+        ASSERT_TRUE(estimate);
+        EXPECT_GE(*estimate, planned) << done;
     }
 }
 
