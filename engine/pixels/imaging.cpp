@@ -33,6 +33,11 @@ void init_imaging(const char* program_path)
         // of the run time on small photos). Keep them for reuse instead.
         mallopt(M_MMAP_THRESHOLD, 64 << 20);
         mallopt(M_TRIM_THRESHOLD, 256 << 20);
+        // A job's threads (two decoding side by side, one saving, the image
+        // library's own) would each get an arena of their own, each keeping
+        // the blocks freed in it: two arenas keep the footprint near what the
+        // job holds at once.
+        mallopt(M_ARENA_MAX, 2);
 #endif
 #ifdef SIGXFSZ
         // A write past the process's file-size limit then fails with an
