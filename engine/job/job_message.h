@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <variant>
 
 #include "engine/pixels/rgb_image.h"
@@ -39,8 +38,5 @@ struct DoneMessage {
 // A message from the worker to the front end. Messages are values: the worker
 // keeps nothing of a payload after sending it.
 using JobMessage = std::variant<LogMessage, ProgressMessage, PreviewMessage, ErrorMessage, DoneMessage>;
-
-// "log", "progress", "preview", "error" or "done".
-std::string_view kind_name(const JobMessage& message);
 
 }  // namespace quillmere
