@@ -83,7 +83,7 @@ def main():
     parser.add_argument("--json")
     args = parser.parse_args()
 
-    photos = sorted(glob.glob(os.path.join(args.photos, "*.jpg")))
+    photos = sorted(glob.glob(os.path.join(os.path.abspath(args.photos), "*.jpg")))
     if len(photos) < 8:
         print(f"check_real: need at least 8 photos in {args.photos}", file=sys.stderr)
         return 2
@@ -112,11 +112,16 @@ def main():
             for k, photo in enumerate(group):
                 os.symlink(photo, os.path.join(folder, f"{k}-{os.path.basename(photo)}"))
             preview_png = folder + ".png"
+            if os.path.exists(preview_png):
+                os.remove(preview_png)
             command = [args.batch, "--input", folder, "--per", str(per), "--size", f"{width}x{height}",
                        "--gap", str(gap), "--upscale", str(upscale), "--bg", "white", "--preview", preview_png]
             if mark:
                 command += ["--watermark", os.path.dirname(mark)]
             subprocess.run(command, check=True, stdout=subprocess.DEVNULL)
+            if not os.path.exists(preview_png):
+                print(f"check_real: no preview for {folder}", file=sys.stderr)
+                return 1
             with Image.open(preview_png) as im:
                 preview = im.convert("RGB")
             sources = match_sources(preview, {p: thumbs[p] for p in group}, geometry, overlay)

@@ -1,6 +1,5 @@
 #include "engine/pixels/decode_scale.h"
 
-#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 
@@ -8,31 +7,36 @@ namespace quillmere {
 
 namespace {
 
-// Whether decoding at eighths/8 leaves at least `reduction` times the target
-// on both axes. Decoders round a scaled side up.
+// A side decoded at eighths/8: decoders round it up.
+double scaled_side(int side, int eighths)
+{
+    return static_cast<double>((static_cast<std::int64_t>(side) * eighths + 7) / 8);
+}
+
+// Whether decoding at eighths/8 leaves at least `reduction` times the target on both axes.
 bool leaves(int width, int height, int eighths, int target_width, int target_height, double reduction)
 {
-    const auto scaled = [eighths](int side) { return (static_cast<std::int64_t>(side) * eighths + 7) / 8; };
-    return static_cast<double>(scaled(width)) >= target_width * reduction &&
-           static_cast<double>(scaled(height)) >= target_height * reduction;
+    return scaled_side(width, eighths) >= target_width * reduction &&
+           scaled_side(height, eighths) >= target_height * reduction;
 }
 
 constexpr double kPowerOfTwoReduction = 2.0;
 constexpr double kWebpReduction = 1.75;
 
-// 3/4 loses least where Lanczos still has much to take away: at least 1.25x
-// on each axis and 10x in area (a 4000 x 3000 photo into a 535 x 955 cell
-// qualifies, 5120 x 2880 into 1080 x 960 does not).
+// Less than 2x left on an axis is still safe where Lanczos has much to take
+// away in all: 1/2 with 1.5x on each axis and 5.5x in area (a 4000 x 3000
+// photo into a 535 x 955 cell), 3/4 with 1.25x on each and 10x in area.
+constexpr double kHalfReduction = 1.5;
+constexpr double kHalfArea = 5.5;
 constexpr double kThreeQuartersReduction = 1.25;
 constexpr double kThreeQuartersArea = 10.0;
 
-bool three_quarters_fits(int width, int height, int target_width, int target_height)
+bool fits_with_area(int width, int height, int eighths, int target_width, int target_height, double reduction,
+                    double area)
 {
-    if (!leaves(width, height, 6, target_width, target_height, kThreeQuartersReduction))
+    if (!leaves(width, height, eighths, target_width, target_height, reduction))
         return false;
-    const double across = std::ceil(width * 0.75) / target_width;
-    const double down = std::ceil(height * 0.75) / target_height;
-    return across * down >= kThreeQuartersArea;
+    return scaled_side(width, eighths) / target_width * (scaled_side(height, eighths) / target_height) >= area;
 }
 
 int smallest_power_of_two(int width, int height, int target_width, int target_height, double reduction)
@@ -49,7 +53,10 @@ int smallest_power_of_two(int width, int height, int target_width, int target_he
 int jpeg_scale_eighths(int width, int height, int target_width, int target_height)
 {
     const int eighths = smallest_power_of_two(width, height, target_width, target_height, kPowerOfTwoReduction);
-    if (eighths == 8 && three_quarters_fits(width, height, target_width, target_height))
+    if (eighths == 8 && fits_with_area(width, height, 4, target_width, target_height, kHalfReduction, kHalfArea))
+        return 4;
+    if (eighths == 8 &&
+        fits_with_area(width, height, 6, target_width, target_height, kThreeQuartersReduction, kThreeQuartersArea))
         return 6;
     return eighths;
 }

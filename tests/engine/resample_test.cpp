@@ -135,7 +135,8 @@ TEST(ShrinkOnLoad, JpegScalesFollowWhatTheyMeasureOnPhotos)
         {4000, 3000, 600, 600, 4},    // 1/2 leaves 3.3x and 2.5x
         {20000, 10000, 300, 600, 1},  // 1/8 leaves 8.3x and 2.1x
         {8000, 6000, 270, 960, 4},    // 1/4 would leave only 1.6x down
-        {4000, 3000, 535, 955, 6},    // 1/2 leaves 1.6x down; 3/4 leaves 5.6x and 2.4x, 13x in area
+        {4000, 3000, 535, 955, 4},    // 1/2 leaves 3.7x and 1.6x, 5.9x in area
+        {5120, 2880, 1000, 750, 6},   // 1/2 would leave 4.9x in area; 3/4 leaves 11x
         {5120, 2880, 1080, 960, 8},   // 3/4 would leave 8x in area only
         {2560, 1600, 1080, 960, 8},   // 3/4 would leave 1.25x down, 2.2x in area
         {1200, 800, 600, 600, 8},
