@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyleOptionComboBox>
 
 #include "ui/observable_value.h"
 
@@ -27,9 +29,19 @@ ChoiceBox::ChoiceBox(ObservableValue& value, const QStringList& choices, QWidget
 
 bool ChoiceBox::eventFilter(QObject* watched, QEvent* event)
 {
-    // A click on the text opens the list, as on any read-only drop-down.
-    if (watched == lineEdit() && event->type() == QEvent::MouseButtonPress && isEnabled()) {
-        showPopup();
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (watched == lineEdit() && press && isEnabled()) {
+        // A press on the text is handed on as a press on the arrow. Only that
+        // path makes the toolkit ignore the release that follows; opening the
+        // list any other way lets the release close it again at once.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QPoint arrow =
+            style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this).center();
+        QMouseEvent on_arrow(QEvent::MouseButtonPress, arrow, mapToGlobal(arrow), mouse->button(), mouse->buttons(),
+                             mouse->modifiers());
+        mousePressEvent(&on_arrow);
         return true;
     }
     return QComboBox::eventFilter(watched, event);

@@ -56,9 +56,17 @@ void ToolTip::_show()
 {
     if (tipwindow || text.isEmpty())
         return;
-    // The box of the character at the insertion cursor; an unmapped control
-    // has none, and the pop-up then hangs off the control's own corner.
-    const QRect box = widget->isVisible() ? widget->inputMethodQuery(Qt::ImCursorRectangle).toRect() : QRect(0, 0, 0, 0);
+    // The box of the character at the insertion cursor, in the control's own
+    // coordinates. A spin box or drop-down answers the cursor query for the
+    // line edit inside it, in that edit's coordinates, so the box is moved by
+    // where the edit sits. An unmapped control has no box, and the pop-up then
+    // hangs off the control's own corner.
+    QRect box(0, 0, 0, 0);
+    if (widget->isVisible()) {
+        const QWidget* editor = widget->focusProxy() ? widget->focusProxy() : widget;
+        box = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        box.moveTopLeft(editor->mapTo(widget, box.topLeft()));
+    }
     const QPoint corner = widget->mapToGlobal(QPoint(0, 0));
     auto* label = new QLabel(text, widget, Qt::ToolTip | Qt::FramelessWindowHint);
     label->setAlignment(Qt::AlignLeft);

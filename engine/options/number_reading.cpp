@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "engine/text/unicode.h"
 
@@ -48,18 +49,34 @@ bool is_decimal_syntax(std::string_view text)
     return i == text.size();
 }
 
-}  // namespace
-
-std::optional<int> read_whole_number(std::string_view text)
+// A whole number beyond an int's range gives nothing, or with `saturate` the
+// nearest int.
+std::optional<int> read_int(std::string_view text, bool saturate)
 {
     text = strip_plus(trim_unicode_whitespace(text));
     if (text.empty() || (text.front() == '-' && text.size() == 1))
         return std::nullopt;
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
+    if (end != text.data() + text.size())
+        return std::nullopt;
+    if (error == std::errc::result_out_of_range && saturate)
+        return text.front() == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    if (error != std::errc())
         return std::nullopt;
     return value;
+}
+
+}  // namespace
+
+std::optional<int> read_whole_number(std::string_view text)
+{
+    return read_int(text, false);
+}
+
+std::optional<int> read_whole_number_saturated(std::string_view text)
+{
+    return read_int(text, true);
 }
 
 std::optional<double> read_decimal(std::string_view text)
@@ -72,6 +89,14 @@ std::optional<double> read_decimal(std::string_view text)
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+bool is_decimal_out_of_range(std::string_view text)
+{
+    text = strip_plus(trim_unicode_whitespace(text));
+    double value = 0;
+    return is_decimal_syntax(text) &&
+           std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc::result_out_of_range;
 }
 
 CanvasSize parse_canvas_size(std::string_view text)

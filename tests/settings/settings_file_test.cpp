@@ -23,8 +23,8 @@ protected:
 TEST_F(SettingsFileTest, WritesTheExactLayout)
 {
     OptionTexts options;
-    options.input = "D:/photos/summer";
-    options.output = "D:/grids";
+    options[Option::input] = "D:/photos/summer";
+    options[Option::output] = "D:/grids";
     save_config(settings_from_options(options), paths);
     EXPECT_EQ(read_bytes(paths.current),
               "{\n"
@@ -46,10 +46,10 @@ TEST_F(SettingsFileTest, WritesTheExactLayout)
 TEST_F(SettingsFileTest, TextsRoundTripWithRawUtf8AndJsonEscapes)
 {
     OptionTexts options;
-    options.input = "C:\\Fotos\\Café \"東京\"";
-    options.prefix = std::string("tab\there, line\nbreak, bell\x07, unit\x1f");
-    options.watermark = "  spaced  ";
-    options.bg = "";
+    options[Option::input] = "C:\\Fotos\\Café \"東京\"";
+    options[Option::prefix] = std::string("tab\there, line\nbreak, bell\x07, unit\x1f");
+    options[Option::watermark] = "  spaced  ";
+    options[Option::bg] = "";
     const std::string text = [&] {
         save_config(settings_from_options(options), paths);
         return read_bytes(paths.current);
@@ -58,10 +58,10 @@ TEST_F(SettingsFileTest, TextsRoundTripWithRawUtf8AndJsonEscapes)
     EXPECT_NE(text.find(R"("prefix": "tab\there, line\nbreak, bell\u0007, unit\u001f")"), std::string::npos) << text;
 
     const OptionTexts loaded = options_from_settings(load_config(paths));
-    EXPECT_EQ(loaded.input, options.input);
-    EXPECT_EQ(loaded.prefix, options.prefix);
-    EXPECT_EQ(loaded.watermark, options.watermark);  // kept as typed, white space and all
-    EXPECT_EQ(loaded.bg, "");
+    EXPECT_EQ(loaded[Option::input], options[Option::input]);
+    EXPECT_EQ(loaded[Option::prefix], options[Option::prefix]);
+    EXPECT_EQ(loaded[Option::watermark], options[Option::watermark]);  // kept as typed, white space and all
+    EXPECT_EQ(loaded[Option::bg], "");
 }
 
 TEST_F(SettingsFileTest, NumbersAreWrittenAsNumbers)
@@ -74,10 +74,10 @@ TEST_F(SettingsFileTest, NumbersAreWrittenAsNumbers)
                           Case{" 0.1 ", "0.1"}}) {
         SCOPED_TRACE(c.upscale);
         OptionTexts options;
-        options.upscale = c.upscale;
-        options.startnum = "0";
-        options.requested = " 12 ";
-        options.size = "800x";
+        options[Option::upscale] = c.upscale;
+        options[Option::startnum] = "0";
+        options[Option::requested] = " 12 ";
+        options[Option::size] = "800x";
         save_config(settings_from_options(options), paths);
         const std::string text = read_bytes(paths.current);
         EXPECT_NE(text.find(std::string("\"upscale\": ") + c.written + ","), std::string::npos) << text;
@@ -90,7 +90,7 @@ TEST_F(SettingsFileTest, NumbersAreWrittenAsNumbers)
 TEST_F(SettingsFileTest, TextThatIsNotUtf8StillGivesValidJson)
 {
     OptionTexts options;
-    options.input = "/photos/\xff\xfe-raw";
+    options[Option::input] = "/photos/\xff\xfe-raw";
     save_config(settings_from_options(options), paths);
     const SettingsRecord record = load_config(paths);
     ASSERT_TRUE(record.contains("input"));
@@ -126,7 +126,7 @@ TEST_F(SettingsFileTest, TheLegacyFileIsReadOnlyWhileTheCurrentOneIsMissing)
             std::filesystem::create_directory(paths.current);
         if (c.legacy_text)
             write_bytes(paths.legacy, *c.legacy_text);
-        EXPECT_EQ(options_from_settings(load_config(paths)).input, c.expected_input);
+        EXPECT_EQ(options_from_settings(load_config(paths))[Option::input], c.expected_input);
     }
 }
 
@@ -134,11 +134,11 @@ TEST_F(SettingsFileTest, SavingNeverTouchesTheLegacyFileAndTheCurrentOneWinsAfte
 {
     write_bytes(paths.legacy, R"({"input": "legacy", "gap": 7})");
     OptionTexts options = options_from_settings(load_config(paths));
-    EXPECT_EQ(options.gap, "7");
-    options.input = "new";
+    EXPECT_EQ(options[Option::gap], "7");
+    options[Option::input] = "new";
     save_config(settings_from_options(options), paths);
     EXPECT_EQ(read_bytes(paths.legacy), R"({"input": "legacy", "gap": 7})");
-    EXPECT_EQ(options_from_settings(load_config(paths)).input, "new");
+    EXPECT_EQ(options_from_settings(load_config(paths))[Option::input], "new");
 }
 
 TEST_F(SettingsFileTest, DamagedFilesGiveTheDefaults)
@@ -159,14 +159,14 @@ TEST_F(SettingsFileTest, DamagedFilesGiveTheDefaults)
         write_bytes(paths.current, text);
         EXPECT_TRUE(load_config(paths).empty());
         const OptionTexts defaults;
-        EXPECT_EQ(options_from_settings(load_config(paths)).size, defaults.size);
+        EXPECT_EQ(options_from_settings(load_config(paths))[Option::size], defaults[Option::size]);
     }
 }
 
 TEST_F(SettingsFileTest, AByteOrderMarkIsIgnored)
 {
     write_bytes(paths.current, "\xEF\xBB\xBF{\"input\": \"/photos\"}");
-    EXPECT_EQ(options_from_settings(load_config(paths)).input, "/photos");
+    EXPECT_EQ(options_from_settings(load_config(paths))[Option::input], "/photos");
 }
 
 TEST_F(SettingsFileTest, MembersOfOtherTypesBecomeText)
@@ -174,15 +174,15 @@ TEST_F(SettingsFileTest, MembersOfOtherTypesBecomeText)
     write_bytes(paths.current, R"({"requested": 3, "upscale": 2.5, "per": "4", "gap": true, "bg": null,
         "size": [700, 700], "prefix": {"a": 1}, "startnum": -5, "unknown": 1})");
     const OptionTexts options = options_from_settings(load_config(paths));
-    EXPECT_EQ(options.requested, "3");
-    EXPECT_EQ(options.upscale, "2.5");
-    EXPECT_EQ(options.per, "4");
-    EXPECT_EQ(options.gap, "true");       // refused as a number when a job starts
-    EXPECT_EQ(options.bg, "#000000");     // null counts as missing
-    EXPECT_EQ(options.size, "[700,700]");  // no canvas size: 600 x 1200 at the job start
-    EXPECT_EQ(options.prefix, R"({"a":1})");
-    EXPECT_EQ(options.startnum, "-5");
-    EXPECT_EQ(options.input, "");
+    EXPECT_EQ(options[Option::requested], "3");
+    EXPECT_EQ(options[Option::upscale], "2.5");
+    EXPECT_EQ(options[Option::per], "4");
+    EXPECT_EQ(options[Option::gap], "true");       // refused as a number when a job starts
+    EXPECT_EQ(options[Option::bg], "#000000");     // null counts as missing
+    EXPECT_EQ(options[Option::size], "[700,700]");  // no canvas size: 600 x 1200 at the job start
+    EXPECT_EQ(options[Option::prefix], R"({"a":1})");
+    EXPECT_EQ(options[Option::startnum], "-5");
+    EXPECT_EQ(options[Option::input], "");
 }
 
 TEST_F(SettingsFileTest, AFailedSaveIsSilentAndLeavesNothingBehind)
@@ -212,27 +212,26 @@ TEST_F(SettingsFileTest, ReadOnlyHomeMakesSavingSilentAndKeepsTheOldFile)
     write_bytes(paths.current, R"({"input": "/photos"})");
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     OptionTexts options;
-    options.input = "/elsewhere";
+    options[Option::input] = "/elsewhere";
     EXPECT_NO_THROW(save_config(settings_from_options(options), paths));
-    EXPECT_EQ(options_from_settings(load_config(paths)).input, "/photos");
+    EXPECT_EQ(options_from_settings(load_config(paths))[Option::input], "/photos");
     EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{".quillmere_config.json"});
 }
 
 TEST_F(SettingsFileTest, AllValuesRoundTrip)
 {
-    const OptionTexts options{"/in", "/out", "/marks", "7", "6", "700x700", "3.0", "12", "white", "Summer Sale", "9"};
+    const std::pair<Option, std::string> values[] = {
+        {Option::input, "/in"},     {Option::output, "/out"},   {Option::watermark, "/marks"},
+        {Option::requested, "7"},   {Option::per, "6"},         {Option::size, "700x700"},
+        {Option::upscale, "3.0"},   {Option::gap, "12"},        {Option::bg, "white"},
+        {Option::prefix, "Summer Sale"}, {Option::startnum, "9"},
+    };
+    OptionTexts options;
+    for (const auto& [option, text] : values)
+        options[option] = text;
     const OptionTexts loaded = saved_and_loaded(options);
-    EXPECT_EQ(loaded.input, "/in");
-    EXPECT_EQ(loaded.output, "/out");
-    EXPECT_EQ(loaded.watermark, "/marks");
-    EXPECT_EQ(loaded.requested, "7");
-    EXPECT_EQ(loaded.per, "6");
-    EXPECT_EQ(loaded.size, "700x700");
-    EXPECT_EQ(loaded.upscale, "3.0");
-    EXPECT_EQ(loaded.gap, "12");
-    EXPECT_EQ(loaded.bg, "white");
-    EXPECT_EQ(loaded.prefix, "Summer Sale");
-    EXPECT_EQ(loaded.startnum, "9");
+    for (const auto& [option, text] : values)
+        EXPECT_EQ(loaded[option], text) << option_spec(option).key;
 }
 
 }  // namespace

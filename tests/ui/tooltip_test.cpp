@@ -39,11 +39,11 @@ bool shows(const ToolTip& tip)
 TEST_F(WindowTest, FiveOptionControlsExplainThemselves)
 {
     const std::pair<QWidget*, QString> expected[] = {
-        {app->sp1, "Upper bound; app will cap to what’s possible without reusing images/watermarks."},
-        {app->cb_per, "Choose the layout size (2=1×2, 4=2×2, 6=3×2, 8=4×2)."},
-        {app->sp_gap, "Space between cells in the grid."},
-        {app->ent_bg, "Any color like #000000, #ffffff, or 'white'."},
-        {app->sp_start, "The first number in the filename (e.g., 1 → 1-slug.jpg)."},
+        {ui.requested_spin, "Upper bound; app will cap to what’s possible without reusing images/watermarks."},
+        {ui.per_grid_choice, "Choose the layout size (2=1×2, 4=2×2, 6=3×2, 8=4×2)."},
+        {ui.gap_spin, "Space between cells in the grid."},
+        {ui.background_entry, "Any color like #000000, #ffffff, or 'white'."},
+        {ui.start_number_spin, "The first number in the filename (e.g., 1 → 1-slug.jpg)."},
     };
     for (const auto& [control, text] : expected) {
         const auto tips = control->findChildren<ToolTip*>(Qt::FindDirectChildrenOnly);
@@ -51,7 +51,7 @@ TEST_F(WindowTest, FiveOptionControlsExplainThemselves)
         EXPECT_EQ(tips.front()->text, text);
         EXPECT_EQ(tips.front()->delay, 700);
     }
-    for (QWidget* control : std::initializer_list<QWidget*>{app->cb_size, app->cb_up})
+    for (QWidget* control : std::initializer_list<QWidget*>{ui.canvas_size_choice, ui.upscale_choice})
         EXPECT_TRUE(control->findChildren<ToolTip*>(Qt::FindDirectChildrenOnly).isEmpty());
 }
 
