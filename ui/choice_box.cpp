@@ -1,5 +1,6 @@
 #include "ui/choice_box.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -25,6 +26,16 @@ ChoiceBox::ChoiceBox(ObservableValue& value, const QStringList& choices, QWidget
         value_.set(picked);
         Q_EMIT chosen(picked);
     });
+}
+
+void ChoiceBox::showPopup()
+{
+    // The open list takes the pointer, and while it is open the toolkit tells
+    // the control nothing of where the pointer goes; to the control's
+    // watchers, its hover hint among them, the pointer has left it.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(this, &leave);
+    QComboBox::showPopup();
 }
 
 bool ChoiceBox::eventFilter(QObject* watched, QEvent* event)

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace quillmere {
@@ -63,7 +64,9 @@ void ToolTip::_show()
     // hangs off the control's own corner.
     QRect box(0, 0, 0, 0);
     if (widget->isVisible()) {
-        const QWidget* editor = widget->focusProxy() ? widget->focusProxy() : widget;
+        const QWidget* editor = widget->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!editor)
+            editor = widget;
         box = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
         box.moveTopLeft(editor->mapTo(widget, box.topLeft()));
     }

@@ -3,6 +3,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QWheelEvent>
+#include <functional>
 
 #include "tests/support/window_fixture.h"
 #include "ui/choice_box.h"
@@ -23,14 +26,6 @@ void type_into(QWidget* widget, const QString& text)
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(widget, &release);
     }
-}
-
-void press_key(QWidget* widget, Qt::Key key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
 }
 
 // Counts the runs of the capacity estimate from the moment the window is built.
@@ -129,14 +124,40 @@ TEST_F(EstimateWiring, SelectingImagesPerGridRunsItTwice)
     EXPECT_EQ(runs, 2);
 }
 
-TEST_F(EstimateWiring, SteppingGridsToTryRunsItOncePerStep)
+TEST_F(EstimateWiring, EveryWayOfSteppingGridsToTryMovesByOneAndRunsItOnce)
 {
-    ui.requested_spin->stepBy(1);
-    EXPECT_EQ(ui.value(Option::requested).get(), "101");
-    EXPECT_EQ(runs, 1);
-    press_key(ui.requested_spin, Qt::Key_Down);
-    EXPECT_EQ(ui.value(Option::requested).get(), "100");
-    EXPECT_EQ(runs, 2);
+    const auto key = [this](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        return [this, key, modifiers] { QTest::keyClick(ui.requested_spin, key, modifiers); };
+    };
+    const auto wheel = [this](int notches, Qt::KeyboardModifiers modifiers) {
+        return [this, notches, modifiers] {
+            const QPointF centre = QRectF(ui.requested_spin->rect()).center();
+            QWheelEvent event(centre, ui.requested_spin->mapToGlobal(centre), {}, {0, 120 * notches}, Qt::NoButton,
+                              modifiers, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(ui.requested_spin, &event);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        int by;
+    } ways[] = {
+        {"arrow button", [this] { ui.requested_spin->stepBy(1); }, 1},
+        {"down key", key(Qt::Key_Down, Qt::NoModifier), -1},
+        {"page up", key(Qt::Key_PageUp, Qt::NoModifier), 1},
+        {"page down", key(Qt::Key_PageDown, Qt::NoModifier), -1},
+        {"ctrl+page up", key(Qt::Key_PageUp, Qt::ControlModifier), 1},
+        {"wheel", wheel(1, Qt::NoModifier), 1},
+        {"ctrl+wheel", wheel(-1, Qt::ControlModifier), -1},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ui.value(Option::requested).set("100");
+        runs = 0;
+        way.step();
+        EXPECT_EQ(ui.value(Option::requested).get(), QString::number(100 + way.by));
+        EXPECT_EQ(runs, 1);
+    }
 }
 
 TEST_F(EstimateWiring, SteppingGridsToTryRefreshesTheLabelFromTheDisk)

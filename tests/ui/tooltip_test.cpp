@@ -3,6 +3,7 @@
 
 #include "tests/support/window_fixture.h"
 #include "ui/choice_box.h"
+#include "ui/observable_value.h"
 #include "ui/text_spin_box.h"
 #include "ui/tool_tip.h"
 
@@ -81,6 +82,44 @@ TEST_F(ToolTipTest, ShowsAfterTheDelayBelowTheCursorAndGoesOnLeave)
 
     pointer(&field, QEvent::Leave);
     EXPECT_TRUE(tip.tipwindow.isNull());  // at once
+}
+
+TEST_F(ToolTipTest, InASpinBoxTheBoxIsMeasuredFromTheSpinBoxCorner)
+{
+    // The cursor box of a spin box lies in its inner edit, which sits inside
+    // the frame: the box relative to the control is the edit's own box moved
+    // by where the edit sits.
+    ObservableValue value("100");
+    TextSpinBox spin(value, 1, 10000);
+    spin.move(100, 80);
+    spin.resize(120, 30);
+    spin.show();
+    ToolTip tip(&spin, "Explains the spin box", 10);
+    pointer(&spin, QEvent::Enter);
+    ASSERT_TRUE(shows(tip));
+
+    const QLineEdit* edit = spin.findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    const QPoint edit_offset = edit->geometry().topLeft();
+    ASSERT_NE(edit_offset, QPoint(0, 0)) << "the edit must sit inside the frame for the case to tell";
+    const QRect box = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().translated(edit_offset);
+    const QPoint corner = spin.mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(tip.tipwindow->pos(), QPoint(box.left() + corner.x() + 24, box.top() + box.height() + corner.y() + 24));
+}
+
+TEST_F(ToolTipTest, OpeningADropDownListTakesThePointerOffItsControl)
+{
+    // While the list is open the toolkit reports no pointer leaving the
+    // control, so a hint shown then would outstay the pointer.
+    ObservableValue value("2");
+    ChoiceBox list(value, {"2", "4"});
+    list.show();
+    ToolTip tip(&list, "Explains the list", 10);
+    pointer(&list, QEvent::Enter);
+    ASSERT_TRUE(shows(tip));
+    list.showPopup();
+    EXPECT_TRUE(tip.tipwindow.isNull());
+    list.hidePopup();
 }
 
 TEST_F(ToolTipTest, CrossingFasterThanTheDelayShowsNothing)

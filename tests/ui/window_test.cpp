@@ -1,9 +1,13 @@
+#include <QApplication>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QTest>
 
 #include "engine/worker/grid_worker.h"
 #include "tests/support/window_fixture.h"
@@ -35,6 +39,65 @@ TEST_F(WindowTest, OpensIdleWithTheInitialValues)
     EXPECT_EQ(ui.gap_spin->text(), "0");
     EXPECT_EQ(ui.background_entry->text(), "#000000");
     EXPECT_EQ(ui.start_number_spin->text(), "1");
+}
+
+TEST_F(WindowTest, AtItsMinimumSizeEveryAreaFitsAndTheLogGivesWay)
+{
+    app->resize(app->minimumSize());
+    app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+    QWidget* central = app->centralWidget();
+    EXPECT_LE(central->minimumSizeHint().height(), central->height());
+
+    QLabel* tip = nullptr;
+    for (QLabel* label : app->findChildren<QLabel*>()) {
+        if (label->text().startsWith("Tip:"))
+            tip = label;
+    }
+    ASSERT_NE(tip, nullptr);
+    const int log_bottom = ui.log_panel->mapTo(central, QPoint(0, ui.log_panel->height())).y();
+    EXPECT_LT(log_bottom, tip->mapTo(central, QPoint(0, 0)).y()) << "the footer covers the log";
+    // The log asks for 14 lines but can do with fewer, so the fit above does
+    // not hang on the fonts of the machine.
+    const int fourteen_lines = 14 * ui.log_panel->fontMetrics().lineSpacing();
+    EXPECT_GE(ui.log_panel->sizeHint().height(), fourteen_lines);
+    EXPECT_LT(std::max(ui.log_panel->minimumSize().height(), ui.log_panel->minimumSizeHint().height()),
+              fourteen_lines / 2);
+}
+
+// A window opened with an "icon.ico" beside the program that holds `bytes`.
+class WindowIconTest : public ::testing::Test {
+protected:
+    ~WindowIconTest() override
+    {
+        std::filesystem::remove(icon_file);
+        QApplication::setWindowIcon(QIcon());
+    }
+
+    std::filesystem::path icon_file = (QCoreApplication::applicationDirPath() + "/icon.ico").toStdString();
+    TempDir home;
+};
+
+TEST_F(WindowIconTest, AnIconFileThatIsReallyAWebPIsDecodedByTheEngine)
+{
+    write_solid_image(home / "icon.webp", 32, 32, {200, 30, 40});
+    std::filesystem::copy_file(home / "icon.webp", icon_file);
+    ASSERT_TRUE(QIcon(qtext(icon_file)).availableSizes().isEmpty()) << "the toolkit reads WebP here by itself";
+    qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+
+    const App app;
+
+    const QImage shown = QApplication::windowIcon().pixmap(QSize(32, 32)).toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(16, 16), QColor(200, 30, 40));
+}
+
+TEST_F(WindowIconTest, AnIconFileThatIsNoImageLeavesTheDefaultIcon)
+{
+    write_bytes(icon_file, "not an image");
+    qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+    const App app;
+    EXPECT_TRUE(QApplication::windowIcon().isNull());
 }
 
 }  // namespace
