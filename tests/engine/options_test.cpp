@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -60,6 +61,23 @@ TEST(ReadWholeNumber, AcceptsDecimalIntegersWithSignAndSurroundingSpace)
     }
 }
 
+TEST(ReadWholeNumber, SaturatedReadingGivesTheNearestIntBeyondTheRange)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const struct {
+        std::string text;
+        std::optional<int> value;
+    } cases[] = {
+        {"2147483648", kMax}, {" +99999999999999999999 ", kMax}, {"-2147483649", kMin}, {"-99999999999", kMin},
+        {"12", 12},           {"1e3", std::nullopt},           {"abc", std::nullopt},  {"-", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.text + "\"");
+        EXPECT_EQ(read_whole_number_saturated(c.text), c.value);
+    }
+}
+
 // ---------------------------------------------------------------- decimals
 
 TEST(ReadDecimal, AcceptsFiniteDecimalNumbersOnly)
@@ -103,6 +121,14 @@ TEST(ReadDecimal, AcceptsFiniteDecimalNumbersOnly)
         SCOPED_TRACE("\"" + c.text + "\"");
         EXPECT_EQ(read_decimal(c.text), c.value);
     }
+}
+
+TEST(ReadDecimal, TellsANumberTooLargeOrSmallForADoubleFromText)
+{
+    for (const char* text : {"1e400", "-1e400", " 1e-400 ", "+123456789e999"})
+        EXPECT_TRUE(is_decimal_out_of_range(text)) << text;
+    for (const char* text : {"1e308", "2.5", "abc", "inf", "1e400x", ""})
+        EXPECT_FALSE(is_decimal_out_of_range(text)) << text;
 }
 
 // ---------------------------------------------------------------- canvas size
@@ -235,7 +261,7 @@ TEST(CollectJobParams, StartNumberBelowOneBecomesOne)
     const struct {
         std::string text;
         int start;
-    } cases[] = {{"0", 1}, {"-5", 1}, {"1", 1}, {"2", 2}, {" 9 ", 9}};
+    } cases[] = {{"0", 1}, {"-5", 1}, {"-3000000000", 1}, {"1", 1}, {"2", 2}, {" 9 ", 9}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         OptionTexts options = sample_options();
@@ -258,27 +284,31 @@ TEST(CollectJobParams, PrefixAndFolderTextsNeverFail)
     EXPECT_EQ(params.watermark_path, "no such folder");
 }
 
-TEST(CollectJobParams, EachNumericOptionFailsOnTextThatIsNoNumber)
+TEST(CollectJobParams, EachNumericOptionFailsOnTextThatIsNoNumberOrDoesNotFit)
 {
     const struct {
-        const char* label;
         Option option;
         std::string bad;
+        std::string message;
     } cases[] = {
-        {"How many grids to try", Option::requested, "abc"},
-        {"How many grids to try", Option::requested, ""},
-        {"Images per grid", Option::per, "four"},
-        {"Upscale factor", Option::upscale, "x2"},
-        {"Upscale factor", Option::upscale, "nan"},
-        {"Cell gap", Option::gap, "1.5"},
-        {"Start number", Option::startnum, ""},
-        {"Start number", Option::startnum, "first"},
+        {Option::requested, "abc", R"(How many grids to try: "abc" is not a whole number.)"},
+        {Option::requested, "", R"(How many grids to try: "" is not a whole number.)"},
+        {Option::requested, "3000000000", R"(How many grids to try: "3000000000" is out of range.)"},
+        {Option::per, "four", R"(Images per grid: "four" is not a whole number.)"},
+        {Option::per, "-99999999999", R"(Images per grid: "-99999999999" is out of range.)"},
+        {Option::upscale, "x2", R"(Upscale factor: "x2" is not a number.)"},
+        {Option::upscale, "nan", R"(Upscale factor: "nan" is not a number.)"},
+        {Option::upscale, "1e400", R"(Upscale factor: "1e400" is out of range.)"},
+        {Option::gap, "1.5", R"(Cell gap (px): "1.5" is not a whole number.)"},
+        {Option::startnum, "", R"(Start number: "" is not a whole number.)"},
+        {Option::startnum, "first", R"(Start number: "first" is not a whole number.)"},
+        {Option::startnum, "3000000000", R"(Start number: "3000000000" is out of range.)"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.label) + " = \"" + c.bad + "\"");
+        SCOPED_TRACE(std::string(option_spec(c.option).key) + " = \"" + c.bad + "\"");
         OptionTexts options = sample_options();
         options[c.option] = c.bad;
-        EXPECT_THAT(collect_failure(options), HasSubstr(c.label));
+        EXPECT_EQ(collect_failure(options), c.message);
     }
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "settings/settings_file.h"
 #include "tests/support/fixtures.h"
 
@@ -7,6 +11,27 @@ using namespace quillmere;
 using namespace quillmere::testing;
 
 namespace {
+
+// HOME set for one case; the old value comes back afterwards.
+class ScopedHome {
+public:
+    explicit ScopedHome(const char* value)
+    {
+        if (const char* previous = std::getenv("HOME"))
+            previous_ = previous;
+        setenv("HOME", value, 1);
+    }
+    ~ScopedHome()
+    {
+        if (previous_)
+            setenv("HOME", previous_->c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+
+private:
+    std::optional<std::string> previous_;
+};
 
 class SettingsFileTest : public ::testing::Test {
 protected:
@@ -161,6 +186,79 @@ TEST_F(SettingsFileTest, DamagedFilesGiveTheDefaults)
         const OptionTexts defaults;
         EXPECT_EQ(options_from_settings(load_config(paths))[Option::size], defaults[Option::size]);
     }
+}
+
+TEST_F(SettingsFileTest, OneUnreadableMemberGetsItsDefaultAndTheOthersStay)
+{
+    const std::string deep = std::string(200, '[') + std::string(200, ']');
+    const struct {
+        const char* name;
+        std::string member;  // in a file that also holds "input" and "prefix"
+        Option option;
+    } cases[] = {
+        {"number too large for a double", R"("requested": 1e400)", Option::requested},
+        {"negative number too large", R"("upscale": -2.5E+999)", Option::upscale},
+        {"member nested too deep", R"("size": )" + deep, Option::size},
+        {"unknown member nested too deep", R"("other": {"a": )" + deep + "}", Option::gap},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(paths.current, R"({"input": "/photos", )" + c.member + R"(, "prefix": "1e400 [[["})");
+        const OptionTexts loaded = options_from_settings(load_config(paths));
+        EXPECT_EQ(loaded[c.option], option_spec(c.option).initial);
+        EXPECT_EQ(loaded[Option::input], "/photos");
+        EXPECT_EQ(loaded[Option::prefix], "1e400 [[[");  // text inside a string is no number
+    }
+}
+
+TEST_F(SettingsFileTest, WithoutAHomeFolderNothingIsReadOrWritten)
+{
+    const ConfigPaths none{};
+    const std::filesystem::path started_in = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    write_bytes(dir / ".quillmere_config.json", R"({"input": "/photos"})");
+
+    EXPECT_TRUE(load_config(none).empty());
+    save_config(settings_from_options(OptionTexts{}), none);
+
+    std::filesystem::current_path(started_in);
+    EXPECT_EQ(read_bytes(dir / ".quillmere_config.json"), R"({"input": "/photos"})");
+    EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{".quillmere_config.json"});
+}
+
+TEST_F(SettingsFileTest, AHomeFolderThatIsNoAbsolutePathCountsAsNone)
+{
+    const ScopedHome home("relative/home");
+    EXPECT_TRUE(config_paths().current.empty());
+    EXPECT_TRUE(config_paths().legacy.empty());
+}
+
+TEST_F(SettingsFileTest, SavingThroughALinkKeepsTheLinkAndTheFilesPermissions)
+{
+    namespace fs = std::filesystem;
+    const fs::path target = dir / "dotfiles" / "quillmere.json";
+    write_bytes(target, R"({"input": "/old"})");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(fs::path("dotfiles") / "quillmere.json", paths.current);
+
+    OptionTexts options;
+    options[Option::input] = "/new";
+    save_config(settings_from_options(options), paths);
+
+    EXPECT_TRUE(fs::is_symlink(paths.current));
+    EXPECT_EQ(options_from_settings(load_config(paths))[Option::input], "/new");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(files_below(dir / "dotfiles"), std::vector<std::string>{"quillmere.json"});
+}
+
+TEST_F(SettingsFileTest, ALinkToNoFileYetGetsTheFileWhereItPoints)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory(dir / "dotfiles");
+    fs::create_symlink(dir / "dotfiles" / "quillmere.json", paths.current);
+    save_config(settings_from_options(OptionTexts{}), paths);
+    EXPECT_TRUE(fs::is_symlink(paths.current));
+    EXPECT_TRUE(fs::is_regular_file(dir / "dotfiles" / "quillmere.json"));
 }
 
 TEST_F(SettingsFileTest, AByteOrderMarkIsIgnored)
