@@ -87,7 +87,8 @@ void App::set_icon()
     // Not an icon the toolkit reads: the engine's decoder knows PNG, JPEG and
     // WebP by their content, whatever the file's name says.
     try {
-        const RgbImage decoded = to_rgb_image(decode_image(path_from_text(path.toStdString()), Alpha::drop, kIconSize, kIconSize));
+        const RgbImage decoded =
+            to_rgb_image(decode_image(path_from_text(path.toStdString()), Alpha::drop, kIconSize, kIconSize));
         const QImage image(decoded.pixels.data(), decoded.width, decoded.height, decoded.width * 3,
                            QImage::Format_RGB888);
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));  // converts, so `decoded` may go

@@ -29,7 +29,8 @@ void LogPanel::append_at_end(const QString& text)
 QSize LogPanel::sizeHint() const
 {
     const QMargins margins = contentsMargins();
-    const int text_height = fontMetrics().lineSpacing() * kPreferredLines + 2 * static_cast<int>(document()->documentMargin());
+    const int text_height =
+        fontMetrics().lineSpacing() * kPreferredLines + 2 * static_cast<int>(document()->documentMargin());
     return {QPlainTextEdit::sizeHint().width(), text_height + margins.top() + margins.bottom()};
 }
 

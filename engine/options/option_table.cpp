@@ -20,7 +20,8 @@ static_assert(rows_follow_the_enum(), "option_spec() finds a row by its option's
 
 const OptionSpec* find_option(std::string_view key)
 {
-    const auto* found = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionSpec& spec) { return spec.key == key; });
+    const auto* found =
+        std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionSpec& spec) { return spec.key == key; });
     return found == kOptions.end() ? nullptr : found;
 }
 

@@ -81,9 +81,9 @@ TEST_F(EstimateWiring, EachWriteOfAWatchedValueRunsItOnceEvenWhenUnchanged)
 
 TEST_F(EstimateWiring, OtherValuesNeverRunIt)
 {
-    for (ObservableValue* value : {&ui.value(Option::output), &ui.value(Option::requested), &ui.value(Option::size), &ui.value(Option::upscale),
-                                   &ui.value(Option::gap), &ui.value(Option::bg), &ui.value(Option::prefix), &ui.value(Option::startnum)})
-        value->set("4");
+    for (const Option unwatched : {Option::output, Option::requested, Option::size, Option::upscale, Option::gap,
+                                   Option::bg, Option::prefix, Option::startnum})
+        ui.value(unwatched).set("4");
     ui.gap_spin->stepBy(1);
     ui.start_number_spin->stepBy(1);
     Q_EMIT ui.canvas_size_choice->activated(2);

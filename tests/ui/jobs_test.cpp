@@ -58,16 +58,22 @@ protected:
     ::testing::AssertionResult controls_locked(bool locked) const
     {
         const std::vector<std::pair<const char*, QWidget*>> lockable = {
-            {"sp1", ui.requested_spin},       {"cb_per", ui.per_grid_choice}, {"cb_size", ui.canvas_size_choice},
-            {"cb_up", ui.upscale_choice},   {"sp_gap", ui.gap_spin}, {"ent_bg", ui.background_entry},
-            {"sp_start", ui.start_number_spin}, {"btn_run", ui.run_button}, {"btn_preview", ui.preview_button},
+            {"grids to try", ui.requested_spin},
+            {"images per grid", ui.per_grid_choice},
+            {"canvas size", ui.canvas_size_choice},
+            {"upscale factor", ui.upscale_choice},
+            {"cell gap", ui.gap_spin},
+            {"background color", ui.background_entry},
+            {"start number", ui.start_number_spin},
+            {"Create Grids", ui.run_button},
+            {"Preview One Grid", ui.preview_button},
         };
         for (const auto& [name, control] : lockable) {
             if (control->isEnabled() == locked)
                 return ::testing::AssertionFailure() << name << (locked ? " is enabled" : " is disabled");
         }
         if (ui.cancel_button->isEnabled() != locked)
-            return ::testing::AssertionFailure() << "btn_cancel is " << (locked ? "disabled" : "enabled");
+            return ::testing::AssertionFailure() << "Cancel is " << (locked ? "disabled" : "enabled");
         for (QLineEdit* edit : app->findChildren<QLineEdit*>()) {
             const bool inside_lockable = std::any_of(lockable.begin(), lockable.end(), [&](const auto& entry) {
                 return entry.second == edit || entry.second->isAncestorOf(edit);
