@@ -32,9 +32,9 @@ bool shows(const ToolTip& tip)
 {
     QElapsedTimer timer;
     timer.start();
-    while (tip.tipwindow.isNull() && timer.elapsed() < 5000)
+    while (!tip.popup() && timer.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return !tip.tipwindow.isNull();
+    return tip.popup() != nullptr;
 }
 
 TEST_F(WindowTest, FiveOptionControlsExplainThemselves)
@@ -49,8 +49,8 @@ TEST_F(WindowTest, FiveOptionControlsExplainThemselves)
     for (const auto& [control, text] : expected) {
         const auto tips = control->findChildren<ToolTip*>(Qt::FindDirectChildrenOnly);
         ASSERT_EQ(tips.size(), 1) << text.toStdString();
-        EXPECT_EQ(tips.front()->text, text);
-        EXPECT_EQ(tips.front()->delay, 700);
+        EXPECT_EQ(tips.front()->text(), text);
+        EXPECT_EQ(tips.front()->delay(), 700);
     }
     for (QWidget* control : std::initializer_list<QWidget*>{ui.canvas_size_choice, ui.upscale_choice})
         EXPECT_TRUE(control->findChildren<ToolTip*>(Qt::FindDirectChildrenOnly).isEmpty());
@@ -72,16 +72,16 @@ TEST_F(ToolTipTest, ShowsAfterTheDelayBelowTheCursorAndGoesOnLeave)
 {
     ToolTip tip(&field, "Explains the field", 30);
     pointer(&field, QEvent::Enter);
-    EXPECT_TRUE(tip.tipwindow.isNull());  // not before the delay
+    EXPECT_FALSE(tip.popup());  // not before the delay
     ASSERT_TRUE(shows(tip));
-    EXPECT_EQ(tip.tipwindow->text(), "Explains the field");
+    EXPECT_EQ(tip.popup()->text(), "Explains the field");
     const QRect box = field.inputMethodQuery(Qt::ImCursorRectangle).toRect();
     const QPoint corner = field.mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(tip.tipwindow->pos(), QPoint(corner.x() + box.left() + 24, corner.y() + box.bottom() + 1 + 24));
-    EXPECT_TRUE(tip.tipwindow->windowFlags().testFlag(Qt::ToolTip));
+    EXPECT_EQ(tip.popup()->pos(), QPoint(corner.x() + box.left() + 24, corner.y() + box.bottom() + 1 + 24));
+    EXPECT_TRUE(tip.popup()->windowFlags().testFlag(Qt::ToolTip));
 
     pointer(&field, QEvent::Leave);
-    EXPECT_TRUE(tip.tipwindow.isNull());  // at once
+    EXPECT_FALSE(tip.popup());  // at once
 }
 
 TEST_F(ToolTipTest, InASpinBoxTheBoxIsMeasuredFromTheSpinBoxCorner)
@@ -104,7 +104,7 @@ TEST_F(ToolTipTest, InASpinBoxTheBoxIsMeasuredFromTheSpinBoxCorner)
     ASSERT_NE(edit_offset, QPoint(0, 0)) << "the edit must sit inside the frame for the case to tell";
     const QRect box = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().translated(edit_offset);
     const QPoint corner = spin.mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(tip.tipwindow->pos(), QPoint(box.left() + corner.x() + 24, box.top() + box.height() + corner.y() + 24));
+    EXPECT_EQ(tip.popup()->pos(), QPoint(box.left() + corner.x() + 24, box.top() + box.height() + corner.y() + 24));
 }
 
 TEST_F(ToolTipTest, OpeningADropDownListTakesThePointerOffItsControl)
@@ -118,7 +118,7 @@ TEST_F(ToolTipTest, OpeningADropDownListTakesThePointerOffItsControl)
     pointer(&list, QEvent::Enter);
     ASSERT_TRUE(shows(tip));
     list.showPopup();
-    EXPECT_TRUE(tip.tipwindow.isNull());
+    EXPECT_FALSE(tip.popup());
     list.hidePopup();
 }
 
@@ -129,7 +129,7 @@ TEST_F(ToolTipTest, CrossingFasterThanTheDelayShowsNothing)
     pointer(&field, QEvent::Enter);
     pointer(&field, QEvent::Leave);
     run_events_for(100);
-    EXPECT_TRUE(tip.tipwindow.isNull());
+    EXPECT_FALSE(tip.popup());
 }
 
 TEST_F(ToolTipTest, EnteringAgainRestartsTheDelayAndNeverMakesASecondPopUp)
@@ -137,10 +137,10 @@ TEST_F(ToolTipTest, EnteringAgainRestartsTheDelayAndNeverMakesASecondPopUp)
     ToolTip tip(&field, "Explains the field", 20);
     pointer(&field, QEvent::Enter);
     ASSERT_TRUE(shows(tip));
-    QLabel* first = tip.tipwindow;
+    QLabel* first = tip.popup();
     pointer(&field, QEvent::Enter);
     run_events_for(100);
-    EXPECT_EQ(tip.tipwindow.data(), first);
+    EXPECT_EQ(tip.popup(), first);
     EXPECT_EQ(field.findChildren<QLabel*>().size(), 1);
 }
 
@@ -152,7 +152,7 @@ TEST_F(ToolTipTest, DisabledControlsStillShowAndStateChangesDoNotHide)
     ASSERT_TRUE(shows(tip));
     field.setEnabled(true);
     field.setText("typed");
-    EXPECT_FALSE(tip.tipwindow.isNull());
+    EXPECT_TRUE(tip.popup());
 }
 
 TEST_F(ToolTipTest, EmptyTextNeverShows)
@@ -160,7 +160,7 @@ TEST_F(ToolTipTest, EmptyTextNeverShows)
     ToolTip tip(&field, "", 10);
     pointer(&field, QEvent::Enter);
     run_events_for(80);
-    EXPECT_TRUE(tip.tipwindow.isNull());
+    EXPECT_FALSE(tip.popup());
 }
 
 TEST_F(ToolTipTest, AnUnmappedControlHangsThePopUpOffItsCorner)
@@ -169,7 +169,7 @@ TEST_F(ToolTipTest, AnUnmappedControlHangsThePopUpOffItsCorner)
     ToolTip tip(&field, "Explains the field", 10);
     pointer(&field, QEvent::Enter);
     ASSERT_TRUE(shows(tip));
-    EXPECT_EQ(tip.tipwindow->pos(), field.mapToGlobal(QPoint(0, 0)) + QPoint(24, 24));
+    EXPECT_EQ(tip.popup()->pos(), field.mapToGlobal(QPoint(0, 0)) + QPoint(24, 24));
 }
 
 }  // namespace
