@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/options/option_table.h"
 #include "engine/text/unicode.h"
 
 namespace quillmere {
@@ -67,6 +68,18 @@ std::optional<int> read_int(std::string_view text, bool saturate)
     return value;
 }
 
+std::optional<CanvasSize> read_canvas_size(std::string_view text)
+{
+    const auto split = text.find_first_of("xX");
+    if (split == std::string_view::npos || text.find_first_of("xX", split + 1) != std::string_view::npos)
+        return std::nullopt;
+    const auto width = read_whole_number(text.substr(0, split));
+    const auto height = read_whole_number(text.substr(split + 1));
+    if (!width || !height)
+        return std::nullopt;
+    return CanvasSize{*width, *height};
+}
+
 }  // namespace
 
 std::optional<int> read_whole_number(std::string_view text)
@@ -99,16 +112,15 @@ bool is_decimal_out_of_range(std::string_view text)
            std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc::result_out_of_range;
 }
 
+CanvasSize initial_canvas_size()
+{
+    static const CanvasSize initial = *read_canvas_size(option_spec(Option::size).initial);
+    return initial;
+}
+
 CanvasSize parse_canvas_size(std::string_view text)
 {
-    const auto split = text.find_first_of("xX");
-    if (split == std::string_view::npos || text.find_first_of("xX", split + 1) != std::string_view::npos)
-        return {};
-    const auto width = read_whole_number(text.substr(0, split));
-    const auto height = read_whole_number(text.substr(split + 1));
-    if (!width || !height)
-        return {};
-    return {*width, *height};
+    return read_canvas_size(text).value_or(initial_canvas_size());
 }
 
 }  // namespace quillmere

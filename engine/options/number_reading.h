@@ -23,13 +23,17 @@ std::optional<double> read_decimal(std::string_view text);
 bool is_decimal_out_of_range(std::string_view text);
 
 struct CanvasSize {
-    int width = 600;
-    int height = 1200;
+    int width = 0;
+    int height = 0;
 };
 
+// The canvas size the options start with: 600 x 1200.
+CanvasSize initial_canvas_size();
+
 // "WxH", case-insensitive, each side a whole number as read_whole_number()
-// reads it ("1080X1920", " 800 x 1200 ", "0x0"). Anything else gives 600 x 1200
-// as a whole: a half-valid text never keeps its valid half. Never fails.
+// reads it ("1080X1920", " 800 x 1200 ", "0x0"). Anything else gives the
+// initial size as a whole: a half-valid text never keeps its valid half.
+// Never fails.
 CanvasSize parse_canvas_size(std::string_view text);
 
 }  // namespace quillmere
