@@ -125,6 +125,8 @@ SettingsRecord parse_settings(std::string_view text)
 
 void save_config(const SettingsRecord& cfg, const ConfigPaths& paths)
 {
+    if (paths.current.empty())
+        return;
     // Text that is not UTF-8 (a path on Linux can be any bytes) is written
     // with replacement characters rather than as invalid JSON.
     std::string text = cfg.dump(2, ' ', false, SettingsRecord::error_handler_t::replace);
@@ -135,8 +137,6 @@ void save_config(const SettingsRecord& cfg, const ConfigPaths& paths)
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     text = std::move(crlf);
 #endif
-    if (paths.current.empty())
-        return;
     // The new file replaces the one a link leads to, beside it, so the link
     // stays a link; it takes the old file's permissions before it holds any
     // text, so a private file never shows its values to others.
