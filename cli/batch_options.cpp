@@ -1,59 +1,94 @@
 #include "cli/batch_options.h"
 
-#include <algorithm>
+#include <string_view>
 
 namespace quillmere {
 
-const char* const kBatchUsage =
-    "Usage: quillmere-batch --input DIR [--output DIR] [--watermark DIR]\n"
-    "                       [--requested N] [--per N] [--size WxH] [--upscale F]\n"
-    "                       [--gap N] [--bg COLOR] [--prefix TEXT] [--startnum N]\n"
-    "                       [--preview FILE.png] [--estimate] [--settings]\n"
-    "\n"
-    "Makes grid images from every folder of the input tree and saves them as\n"
-    "numbered JPEG files below OUTPUT/<input folder name>, mirroring the tree.\n"
-    "\n"
-    "  --input DIR        folder whose whole tree is scanned for images\n"
-    "  --output DIR       output root (needed unless --preview or --estimate)\n"
-    "  --watermark DIR    watermark folder: every grid gets a watermark of its own\n"
-    "  --requested N      most grids to make from any one folder (default 100)\n"
-    "  --per N            images per grid: 2, 4, 6 or 8 (default 2)\n"
-    "  --size WxH         canvas size in pixels (default 600x1200)\n"
-    "  --upscale F        factor applied to the finished grid (default 1.0)\n"
-    "  --gap N            pixels between cells (default 0)\n"
-    "  --bg COLOR         background color: #rgb, #rrggbb or a name (default #000000)\n"
-    "  --prefix TEXT      file-name prefix, turned into a slug (default none)\n"
-    "  --startnum N       number of the first saved file (default 1)\n"
-    "  --preview FILE.png make only the first grid and write it to FILE.png\n"
-    "  --estimate         print how many grids the folders allow, and stop\n"
-    "  --settings         start from the values the window saved last; options\n"
-    "                     given here override them (the file is never written)\n"
-    "  --help             print this text\n"
-    "\n"
-    "Exit status: 0 done, 1 the job failed, 2 bad options or folders, 130 cancelled.\n";
-
 namespace {
 
-// The option field an option name sets, or nullptr for a name that is no value option.
-std::string OptionTexts::*value_member(const std::string& name)
+constexpr std::string_view kUsageHead = "Usage: quillmere-batch";
+constexpr std::size_t kUsageWidth = 80;
+constexpr std::size_t kHelpColumn = 21;
+
+// "--name VALUE" as the usage text shows an option.
+std::string option_with_value(std::string_view name, std::string_view placeholder)
 {
-    static constexpr std::pair<std::string_view, std::string OptionTexts::*> members[] = {
-        {"input", &OptionTexts::input},         {"output", &OptionTexts::output}, {"watermark", &OptionTexts::watermark},
-        {"requested", &OptionTexts::requested}, {"per", &OptionTexts::per},       {"size", &OptionTexts::size},
-        {"upscale", &OptionTexts::upscale},     {"gap", &OptionTexts::gap},       {"bg", &OptionTexts::bg},
-        {"prefix", &OptionTexts::prefix},       {"startnum", &OptionTexts::startnum},
-    };
-    const auto* found = std::find_if(std::begin(members), std::end(members),
-                                     [&](const auto& member) { return member.first == name; });
-    return found == std::end(members) ? nullptr : found->second;
+    return "--" + std::string(name) + (placeholder.empty() ? "" : " " + std::string(placeholder));
+}
+
+// One line of the option list: the option, then its description from kHelpColumn on.
+std::string help_line(const std::string& option, std::string_view description)
+{
+    std::string line = "  " + option;
+    line += line.size() < kHelpColumn ? std::string(kHelpColumn - line.size(), ' ') : std::string(" ");
+    return line + std::string(description) + "\n";
+}
+
+// The options that are no job option, after the job options in the usage text.
+struct ExtraOption {
+    std::string_view name;
+    std::string_view placeholder;
+    std::string_view description;
+};
+
+constexpr ExtraOption kExtraOptions[] = {
+    {"preview", "FILE.png", "make only the first grid and write it to FILE.png"},
+    {"estimate", "", "print how many grids the folders allow, and stop"},
+    {"settings", "", "start from the values the window saved last; options\n"
+                     "                     given here override them (the file is never written)"},
+};
+
+std::string make_usage()
+{
+    // The synopsis, wrapped under its first option: the input folder is
+    // needed, everything else may be left out.
+    std::vector<std::string> synopsis;
+    for (const OptionSpec& spec : kOptions) {
+        const std::string option = option_with_value(spec.key, spec.placeholder);
+        synopsis.push_back(spec.option == Option::input ? option : "[" + option + "]");
+    }
+    for (const ExtraOption& extra : kExtraOptions)
+        synopsis.push_back("[" + option_with_value(extra.name, extra.placeholder) + "]");
+    std::string usage(kUsageHead);
+    std::size_t line_length = usage.size();
+    for (const std::string& item : synopsis) {
+        if (line_length + 1 + item.size() > kUsageWidth) {
+            usage += "\n" + std::string(kUsageHead.size(), ' ');
+            line_length = kUsageHead.size();
+        }
+        usage += " " + item;
+        line_length += 1 + item.size();
+    }
+    usage +=
+        "\n\n"
+        "Makes grid images from every folder of the input tree and saves them as\n"
+        "numbered JPEG files below OUTPUT/<input folder name>, mirroring the tree.\n"
+        "\n";
+    for (const OptionSpec& spec : kOptions) {
+        std::string description(spec.description);
+        if (!spec.initial.empty())
+            description += " (default " + std::string(spec.initial) + ")";
+        usage += help_line(option_with_value(spec.key, spec.placeholder), description);
+    }
+    for (const ExtraOption& extra : kExtraOptions)
+        usage += help_line(option_with_value(extra.name, extra.placeholder), extra.description);
+    usage += help_line("--help", "print this text");
+    usage += "\nExit status: 0 done, 1 the job failed, 2 bad options or folders, 130 cancelled.\n";
+    return usage;
 }
 
 }  // namespace
 
+const std::string& batch_usage()
+{
+    static const std::string usage = make_usage();
+    return usage;
+}
+
 OptionTexts BatchOptions::texts(OptionTexts base) const
 {
-    for (const auto& [name, value] : values)
-        base.*value_member(name) = value;
+    for (const auto& [option, value] : values)
+        base[option] = value;
     return base;
 }
 
@@ -75,8 +110,8 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
             continue;
         }
 
-        const bool is_value = value_member(name) != nullptr;
-        if (!is_value && name != "preview")
+        const OptionSpec* value_option = find_option(name);
+        if (!value_option && name != "preview")
             throw UsageError("unknown option '--" + name + "'");
         std::string value;
         if (inline_value) {
@@ -86,8 +121,8 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
                 throw UsageError("option '--" + name + "' needs a value");
             value = arguments[++i];
         }
-        if (is_value)
-            options.values.emplace_back(name, std::move(value));
+        if (value_option)
+            options.values.emplace_back(value_option->option, std::move(value));
         else
             options.preview_file = std::move(value);
     }

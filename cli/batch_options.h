@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/options/option_texts.h"
+#include "engine/options/option_table.h"
 
 namespace quillmere {
 
 // What the command line asks for. Option values are kept as typed and read
 // later by the same rules as the window's controls.
 struct BatchOptions {
-    std::vector<std::pair<std::string, std::string>> values;  // (name, value) in the order given
+    std::vector<std::pair<Option, std::string>> values;       // in the order given
     std::optional<std::string> preview_file;                  // --preview FILE.png
     bool settings = false;                                    // --settings
     bool estimate = false;                                    // --estimate
@@ -32,6 +32,8 @@ public:
 // starts with "-"; "--name=value" works too. Throws UsageError.
 BatchOptions parse_batch_options(const std::vector<std::string>& arguments);
 
-extern const char* const kBatchUsage;
+// The text --help prints: the job options as kOptions lists them, then the
+// command's own.
+const std::string& batch_usage();
 
 }  // namespace quillmere

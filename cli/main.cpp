@@ -36,8 +36,11 @@ void print_error(const std::string& text)
 
 int estimate(const quillmere::OptionTexts& texts)
 {
+    using quillmere::Option;
     try {
-        std::printf("%s\n", quillmere::estimate_label(quillmere::estimate_capacity(texts.input, texts.watermark, texts.per)).c_str());
+        const auto capacity =
+            quillmere::estimate_capacity(texts[Option::input], texts[Option::watermark], texts[Option::per]);
+        std::printf("%s\n", quillmere::estimate_label(capacity).c_str());
         return 0;
     } catch (const std::filesystem::filesystem_error& error) {
         print_error("Error: Cannot list the watermark folder: " + error.code().message());
@@ -58,7 +61,7 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     if (options.help) {
-        std::fputs(kBatchUsage, stdout);
+        std::fputs(batch_usage().c_str(), stdout);
         return 0;
     }
     const OptionTexts texts = options.texts(options.settings ? options_from_settings(load_config()) : OptionTexts{});

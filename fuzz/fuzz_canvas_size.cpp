@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     if (width && height)
         FUZZ_REQUIRE(canvas.width == *width && canvas.height == *height);
     else
-        FUZZ_REQUIRE(same(canvas, quillmere::CanvasSize{}));
+        FUZZ_REQUIRE(same(canvas, quillmere::initial_canvas_size()));
 
     // The size written back as text, either case of "x", reads the same.
     const std::string written = std::to_string(canvas.width) + "x" + std::to_string(canvas.height);

@@ -1,6 +1,7 @@
-// read_whole_number and read_decimal on any bytes.
+// read_whole_number, its saturated form and read_decimal on any bytes.
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/options/number_reading.h"
@@ -25,6 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         FUZZ_REQUIRE(error == std::errc());
         FUZZ_REQUIRE(quillmere::read_decimal(std::string_view(buffer, static_cast<std::size_t>(end - buffer))) == *decimal);
     }
+
+    // The saturated reading agrees wherever the plain one gives a number,
+    // and otherwise gives nothing or a limit; a decimal that reads is never
+    // called out of range.
+    const auto saturated = quillmere::read_whole_number_saturated(text);
+    if (whole)
+        FUZZ_REQUIRE(saturated == whole);
+    else if (saturated)
+        FUZZ_REQUIRE(*saturated == std::numeric_limits<int>::max() || *saturated == std::numeric_limits<int>::min());
+    if (decimal)
+        FUZZ_REQUIRE(!quillmere::is_decimal_out_of_range(text));
 
     // Whole numbers are decimals too, of the same value.
     if (whole)

@@ -10,9 +10,6 @@ namespace {
 
 using quillmere::SettingsRecord;
 
-constexpr const char* kMembers[] = {"input", "output",  "watermark", "requested", "per",     "size",
-                                    "upscale", "gap", "bg",        "prefix",    "startnum"};
-
 std::string saved_text(const SettingsRecord& record)
 {
     return record.dump(2, ' ', false, SettingsRecord::error_handler_t::replace);
@@ -32,7 +29,7 @@ void check(std::string_view text)
     const quillmere::OptionTexts options = quillmere::options_from_settings(record);
     // A member of text is restored as it is.
     if (auto prefix = record.find("prefix"); prefix != record.end() && prefix->is_string())
-        FUZZ_REQUIRE(options.prefix == prefix->get<std::string>());
+        FUZZ_REQUIRE(options[quillmere::Option::prefix] == prefix->get<std::string>());
 
     const SettingsRecord saved = quillmere::settings_from_options(options);
     const std::string written = saved_text(saved);
@@ -41,9 +38,9 @@ void check(std::string_view text)
     // restoring and saving that writes the same text again.
     const SettingsRecord reread = quillmere::parse_settings(written);
     FUZZ_REQUIRE(reread.is_object());
-    FUZZ_REQUIRE(reread.size() == std::size(kMembers));
-    for (const char* member : kMembers)
-        FUZZ_REQUIRE(reread.contains(member));
+    FUZZ_REQUIRE(reread.size() == quillmere::kOptionCount);
+    for (const quillmere::OptionSpec& spec : quillmere::kOptions)
+        FUZZ_REQUIRE(reread.contains(spec.key));
     FUZZ_REQUIRE(saved_text(resaved(reread)) == written);
 }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <set>
 #include <sstream>
 
 #ifndef _WIN32
@@ -13,6 +14,7 @@
 
 #include "engine/files/paths.h"
 #include "engine/options/number_reading.h"
+#include "settings/overflowing_numbers.h"
 
 namespace quillmere {
 
@@ -23,44 +25,45 @@ constexpr std::uintmax_t kMaxSettingsBytes = 1 << 20;
 
 // Nor does it nest: the program writes no arrays or objects inside the record.
 // Copying a record and writing it out recurse once per level of nesting, so a
-// deeper file is refused as damaged rather than left to overflow the stack.
+// member nested deeper is dropped rather than left to overflow the stack.
 constexpr int kMaxSettingsDepth = 100;
 
+// Empty when the platform reports none, or only a relative one, which would
+// put the file wherever the program happens to be started.
 std::filesystem::path home_directory()
 {
+    std::filesystem::path home;
 #ifdef _WIN32
     if (const wchar_t* profile = _wgetenv(L"USERPROFILE"); profile && *profile)
-        return profile;
+        home = profile;
 #else
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
+    if (const char* variable = std::getenv("HOME"); variable && *variable)
+        home = variable;
+    else if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir)
+        home = entry->pw_dir;
 #endif
-    return {};
+    return home.is_absolute() ? home : std::filesystem::path();
+}
+
+// The path a chain of links named `path` ends at, whether or not a file is
+// there yet; `path` itself when it is no link.
+std::filesystem::path file_behind_links(std::filesystem::path path)
+{
+    constexpr int kMaxLinks = 40;  // a loop of links ends somewhere
+    std::error_code error;
+    for (int links = 0; links < kMaxLinks && std::filesystem::is_symlink(path, error); ++links) {
+        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
+        if (error)
+            break;
+        path = path.parent_path() / target;  // an absolute target replaces the whole path
+    }
+    return path;
 }
 
 bool names_regular_file(const std::filesystem::path& path)
 {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
-}
-
-// Reading order and the members' names, shared by both directions.
-template <class Options, class Visit>
-void for_each_member(Options& options, Visit&& visit)
-{
-    visit("input", options.input);
-    visit("output", options.output);
-    visit("watermark", options.watermark);
-    visit("requested", options.requested);
-    visit("per", options.per);
-    visit("size", options.size);
-    visit("upscale", options.upscale);
-    visit("gap", options.gap);
-    visit("bg", options.bg);
-    visit("prefix", options.prefix);
-    visit("startnum", options.startnum);
 }
 
 std::string as_control_text(const SettingsRecord& value)
@@ -75,11 +78,15 @@ std::string as_control_text(const SettingsRecord& value)
 ConfigPaths config_paths()
 {
     const std::filesystem::path home = home_directory();
+    if (home.empty())
+        return {};
     return {home / ".quillmere_config.json", home / ".tessvane_config.json"};
 }
 
 SettingsRecord load_config(const ConfigPaths& paths)
 {
+    if (paths.current.empty())
+        return SettingsRecord::object();
     const std::filesystem::path& file = names_regular_file(paths.current) ? paths.current : paths.legacy;
     std::error_code error;
     if (!names_regular_file(file) || std::filesystem::file_size(file, error) > kMaxSettingsBytes || error)
@@ -94,23 +101,32 @@ SettingsRecord load_config(const ConfigPaths& paths)
 SettingsRecord parse_settings(std::string_view text)
 {
     // parse() refuses bytes that are not UTF-8 and skips a byte-order mark.
-    // It reads any depth without recursing; the callback stops building the
-    // record at the first level deeper than kMaxSettingsDepth.
-    bool too_deep = false;
+    // It reads any depth without recursing; the callback leaves out whatever
+    // lies deeper than kMaxSettingsDepth and notes the member it belongs to.
+    std::string member;
+    std::set<std::string> too_deep;
     SettingsRecord record = SettingsRecord::parse(
-        text,
-        [&too_deep](int depth, SettingsRecord::parse_event_t, SettingsRecord&) {
-            too_deep = too_deep || depth > kMaxSettingsDepth;
-            return !too_deep;
+        with_overflowing_numbers_as_null(text),
+        [&](int depth, SettingsRecord::parse_event_t event, SettingsRecord& parsed) {
+            if (depth == 1 && event == SettingsRecord::parse_event_t::key)
+                member = parsed.get<std::string>();
+            if (depth <= kMaxSettingsDepth)
+                return true;
+            too_deep.insert(member);
+            return false;
         },
         false);
-    if (too_deep || !record.is_object())
+    if (!record.is_object())
         return SettingsRecord::object();
+    for (const std::string& name : too_deep)
+        record.erase(name);
     return record;
 }
 
 void save_config(const SettingsRecord& cfg, const ConfigPaths& paths)
 {
+    if (paths.current.empty())
+        return;
     // Text that is not UTF-8 (a path on Linux can be any bytes) is written
     // with replacement characters rather than as invalid JSON.
     std::string text = cfg.dump(2, ' ', false, SettingsRecord::error_handler_t::replace);
@@ -121,17 +137,25 @@ void save_config(const SettingsRecord& cfg, const ConfigPaths& paths)
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     text = std::move(crlf);
 #endif
+    // The new file replaces the one a link leads to, beside it, so the link
+    // stays a link; it takes the old file's permissions before it holds any
+    // text, so a private file never shows its values to others.
+    const std::filesystem::path file = file_behind_links(paths.current);
     std::ostringstream suffix;
     suffix << std::hex << std::random_device()() << ".part";
-    std::filesystem::path temporary = paths.current;
+    std::filesystem::path temporary = file;
     temporary += "." + suffix.str();
+    std::error_code no_old_file;
+    const std::filesystem::file_status old = std::filesystem::status(file, no_old_file);
     std::error_code error;
     {
         std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+        if (stream && std::filesystem::is_regular_file(old))
+            std::filesystem::permissions(temporary, old.permissions(), error);
         stream.write(text.data(), static_cast<std::streamsize>(text.size()));
         stream.close();
-        if (stream) {
-            std::filesystem::rename(temporary, paths.current, error);
+        if (stream && !error) {
+            std::filesystem::rename(temporary, file, error);
             if (!error)
                 return;
         }
@@ -142,25 +166,31 @@ void save_config(const SettingsRecord& cfg, const ConfigPaths& paths)
 OptionTexts options_from_settings(const SettingsRecord& cfg)
 {
     OptionTexts options;
-    for_each_member(options, [&](const char* key, std::string& text) {
-        if (auto member = cfg.find(key); member != cfg.end() && !member->is_null())
-            text = as_control_text(*member);
-    });
+    for (const OptionSpec& spec : kOptions) {
+        if (auto member = cfg.find(spec.key); member != cfg.end() && !member->is_null())
+            options[spec.option] = as_control_text(*member);
+    }
     return options;
 }
 
 SettingsRecord settings_from_options(const OptionTexts& options)
 {
     SettingsRecord record = SettingsRecord::object();
-    for_each_member(options, [&](const char* key, const std::string& text) {
-        const std::string_view name = key;
-        if (name == "upscale")
-            record[key] = read_decimal(text).value_or(1.0);
-        else if (name == "requested" || name == "per" || name == "gap" || name == "startnum")
-            record[key] = read_whole_number(text).value_or(0);  // read successfully just before
-        else
-            record[key] = text;
-    });
+    for (const OptionSpec& spec : kOptions) {
+        const std::string& text = options[spec.option];
+        // The numbers were read successfully just before, by the job start.
+        switch (spec.kind) {
+        case OptionKind::text:
+            record[spec.key] = text;
+            break;
+        case OptionKind::whole_number:
+            record[spec.key] = read_whole_number_saturated(text).value_or(0);
+            break;
+        case OptionKind::decimal:
+            record[spec.key] = read_decimal(text).value_or(1.0);
+            break;
+        }
+    }
     return record;
 }
 

@@ -10,8 +10,7 @@
 namespace quillmere {
 
 // The settings record: a JSON object whose members keep the order they were
-// written in. The eleven members the program writes are named like the
-// fields of OptionTexts.
+// written in. The program writes the eleven members of kOptions, in its order.
 using SettingsRecord = nlohmann::ordered_json;
 
 struct ConfigPaths {
@@ -20,6 +19,8 @@ struct ConfigPaths {
 };
 
 // The two files in the user's home directory as the platform reports it.
+// Both are empty when it reports none (or a relative one): then nothing is
+// read and nothing is written.
 ConfigPaths config_paths();
 
 // The record in the current file, or in the legacy one when the current one
@@ -30,12 +31,16 @@ SettingsRecord load_config(const ConfigPaths& paths = config_paths());
 
 // The record in a settings file's bytes: an empty record unless they are
 // UTF-8 JSON text (a leading byte-order mark allowed) whose value is an object.
+// A member whose number is too large for a double, or that nests deeper than
+// any real settings file, is left out; the other members stay.
 SettingsRecord parse_settings(std::string_view text);
 
 // Writes `cfg` to the current file, two spaces per member, raw UTF-8, the
 // platform's line breaks and none at the end. The text goes to a temporary
 // file beside it that is then renamed over it, so the old file stays whole
-// until the new one is complete. Never fails and reports nothing.
+// until the new one is complete. When the current file is a symbolic link,
+// the file it leads to is replaced and the link stays; the new file keeps
+// the old one's permissions. Never fails and reports nothing.
 void save_config(const SettingsRecord& cfg, const ConfigPaths& paths = config_paths());
 
 // The option values a record restores: a member of text is taken as it is,

@@ -1,116 +1,133 @@
 #include "ui/app.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTimer>
 #include <QLabel>
 
-#include "engine/options/option_texts.h"
 #include "engine/worker/grid_worker.h"
 #include "settings/settings_file.h"
 #include "ui/app_constants.h"
+#include "ui/log_panel.h"
+#include "ui/qt_text.h"
 
 namespace quillmere {
 
-App::App() : dialogs_(std::make_unique<Dialogs>())
+App::App() : dialogs(std::make_unique<Dialogs>())
 {
     setWindowTitle(APP_TITLE);
-    _set_icon();
+    set_icon();
     resize(980, 700);
     setMinimumSize(940, 660);
-    _setup_theme();
-    _build_ui();
-    _load_state();
+    for (const OptionSpec& spec : kOptions)
+        value(spec.option).set(qt_text(spec.initial));
+    setup_theme();
+    build_ui();
+    load_settings();
     queue = std::make_shared<JobQueue>();
-    cancel_event = std::make_shared<CancelFlag>(false);
-    QTimer::singleShot(100, this, &App::_poll_queue);
+    cancel_requested = std::make_shared<CancelFlag>(false);
+    QTimer::singleShot(100, this, &App::poll_queue);
 }
 
 App::~App() = default;
 
+App::Parts App::parts()
+{
+    Parts parts{};
+    for (const OptionSpec& spec : kOptions)
+        parts.option_values[static_cast<std::size_t>(spec.option)] = &value(spec.option);
+    parts.requested_spin = requested_spin;
+    parts.per_grid_choice = per_grid_choice;
+    parts.canvas_size_choice = canvas_size_choice;
+    parts.upscale_choice = upscale_choice;
+    parts.gap_spin = gap_spin;
+    parts.background_entry = background_entry;
+    parts.start_number_spin = start_number_spin;
+    parts.estimate_label = estimate_label;
+    parts.preview_button = preview_button;
+    parts.run_button = run_button;
+    parts.cancel_button = cancel_button;
+    parts.progress_bar = progress_bar;
+    parts.status_label = status_label;
+    parts.log_panel = log_panel;
+    parts.preview_panel = preview_panel;
+    parts.preview_image = preview_image;
+    parts.queue = queue.get();
+    parts.cancel_requested = cancel_requested.get();
+    parts.worker = worker.get();
+    return parts;
+}
+
 void App::status(const QString& text)
 {
-    lbl_status->setText(text);
+    status_label->setText(text);
 }
 
 void App::log_write(const QString& text)
 {
-    // The panel is read-only for the user; the program appends at the very end.
-    QTextCursor cursor(log->document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.insertText(text);
-    log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
+    log_panel->append_at_end(text);
 }
 
 void App::log_clear()
 {
-    log->clear();
+    log_panel->clear();
 }
 
 void App::finish_running_job()
 {
     if (!worker || !worker->is_alive())
         return;
-    cancel_event->store(true);
+    cancel_requested->store(true);
     worker->join();
 }
 
-void App::_select_input()
+void App::choose_input_folder()
 {
-    const QString folder = dialogs_->choose_folder(this, "Select Input Folder");
+    const QString folder = dialogs->choose_folder(this, "Select Input Folder");
     if (folder.isEmpty())
         return;
-    input_var.set(folder);
-    _update_max();
+    value(Option::input).set(folder);
+    update_estimate();
 }
 
-void App::_select_output()
+void App::choose_output_folder()
 {
-    if (const QString folder = dialogs_->choose_folder(this, "Select Output Folder"); !folder.isEmpty())
-        output_var.set(folder);
+    if (const QString folder = dialogs->choose_folder(this, "Select Output Folder"); !folder.isEmpty())
+        value(Option::output).set(folder);
 }
 
-void App::_select_watermark()
+void App::choose_watermark_folder()
 {
-    if (const QString folder = dialogs_->choose_folder(this, "Select Watermark Folder"); !folder.isEmpty())
-        watermark_var.set(folder);
+    if (const QString folder = dialogs->choose_folder(this, "Select Watermark Folder"); !folder.isEmpty())
+        value(Option::watermark).set(folder);
 }
 
-void App::_show_about()
+void App::show_about()
 {
-    dialogs_->show_info(this, "About",
-                        QString("%1\n\n%2\n\nWebsite: %3").arg(APP_TITLE, COPYRIGHT_TEXT, MAIN_SITE_URL));
+    dialogs->show_info(this, "About",
+                       QString("%1\n\n%2\n\nWebsite: %3").arg(APP_TITLE, COPYRIGHT_TEXT, MAIN_SITE_URL));
 }
 
-void App::_load_state()
+void App::load_settings()
 {
     // Every value is written, restored or not, so the estimate runs once for
     // each of the three values it reads and once more at the end.
     const OptionTexts restored = options_from_settings(load_config());
-    const std::pair<ObservableValue*, const std::string*> values[] = {
-        {&input_var, &restored.input},         {&output_var, &restored.output}, {&watermark_var, &restored.watermark},
-        {&requested_var, &restored.requested}, {&pergrid_var, &restored.per},   {&size_var, &restored.size},
-        {&upscale_var, &restored.upscale},     {&gap_var, &restored.gap},       {&bg_var, &restored.bg},
-        {&prefix_var, &restored.prefix},       {&startnum_var, &restored.startnum},
-    };
-    for (const auto& [var, text] : values)
-        var->set(QString::fromStdString(*text));
-    _update_max();
+    for (const OptionSpec& spec : kOptions)
+        value(spec.option).set(QString::fromStdString(restored[spec.option]));
+    update_estimate();
 }
 
-void App::_save_state()
+void App::save_settings()
 {
-    save_config(settings_from_options(_option_texts()));
+    save_config(settings_from_options(option_texts()));
 }
 
-OptionTexts App::_option_texts() const
+OptionTexts App::option_texts() const
 {
-    const auto text = [](const ObservableValue& value) { return value.get().toStdString(); };
-    return {text(input_var),   text(output_var), text(watermark_var), text(requested_var),
-            text(pergrid_var), text(size_var),   text(upscale_var),   text(gap_var),
-            text(bg_var),      text(prefix_var), text(startnum_var)};
+    OptionTexts texts;
+    for (const OptionSpec& spec : kOptions)
+        texts[spec.option] = value(spec.option).get().toStdString();
+    return texts;
 }
 
 }  // namespace quillmere

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <array>
 #include <memory>
 
 #include "engine/job/job_params.h"
@@ -14,7 +15,6 @@
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QGridLayout;
@@ -23,6 +23,7 @@ namespace quillmere {
 
 class ChoiceBox;
 class GridWorker;
+class LogPanel;
 class TextSpinBox;
 
 // The main window: folder rows, grid options, the estimate, the three action
@@ -36,7 +37,7 @@ public:
     ~App() override;
 
     // Replaces the modal boxes and folder choosers (tests answer for the user).
-    void set_dialogs(std::unique_ptr<Dialogs> dialogs) { dialogs_ = std::move(dialogs); }
+    void set_dialogs(std::unique_ptr<Dialogs> replacement) { dialogs = std::move(replacement); }
 
     void status(const QString& text);
     void log_write(const QString& text);
@@ -46,82 +47,111 @@ public:
     // in progress, so that closing the program never cuts a file short.
     void finish_running_job();
 
-    // Observable values of the option controls.
-    ObservableValue input_var, output_var, watermark_var;
-    ObservableValue requested_var{"100"}, pergrid_var{"2"}, size_var{"600x1200"}, upscale_var{"1.0"};
-    ObservableValue gap_var{"0"}, bg_var{"#000000"}, prefix_var, startnum_var{"1"};
+    // What tests look at and work as the user would, as it stands now.
+    struct Parts {
+        ObservableValue& value(Option option) const { return *option_values[static_cast<std::size_t>(option)]; }
 
-    // Controls that change after building.
-    TextSpinBox* sp1 = nullptr;
-    ChoiceBox* cb_per = nullptr;
-    ChoiceBox* cb_size = nullptr;
-    ChoiceBox* cb_up = nullptr;
-    TextSpinBox* sp_gap = nullptr;
-    QLineEdit* ent_bg = nullptr;
-    TextSpinBox* sp_start = nullptr;
-    QLabel* max_label = nullptr;
-    QPushButton* btn_preview = nullptr;
-    QPushButton* btn_run = nullptr;
-    QPushButton* btn_cancel = nullptr;
-    QProgressBar* pb = nullptr;
-    QLabel* lbl_status = nullptr;
-    QPlainTextEdit* log = nullptr;
-    QGroupBox* preview_panel = nullptr;
-    QLabel* preview_imglabel = nullptr;
-
-    // Job state.
-    std::shared_ptr<JobQueue> queue;
-    std::shared_ptr<CancelFlag> cancel_event;
-    std::shared_ptr<GridWorker> worker;
+        std::array<ObservableValue*, kOptionCount> option_values;
+        TextSpinBox* requested_spin;
+        ChoiceBox* per_grid_choice;
+        ChoiceBox* canvas_size_choice;
+        ChoiceBox* upscale_choice;
+        TextSpinBox* gap_spin;
+        QLineEdit* background_entry;
+        TextSpinBox* start_number_spin;
+        QLabel* estimate_label;
+        QPushButton* preview_button;
+        QPushButton* run_button;
+        QPushButton* cancel_button;
+        QProgressBar* progress_bar;
+        QLabel* status_label;
+        LogPanel* log_panel;
+        QGroupBox* preview_panel;
+        QLabel* preview_image;
+        JobQueue* queue;
+        const CancelFlag* cancel_requested;
+        GridWorker* worker;  // the job started last; none before the first
+    };
+    Parts parts();
 
 Q_SIGNALS:
     // After every run of the capacity estimate, whether or not the label changed.
     void estimate_refreshed();
 
 private:
+    ObservableValue& value(Option option) { return values[static_cast<std::size_t>(option)]; }
+    const ObservableValue& value(Option option) const { return values[static_cast<std::size_t>(option)]; }
+
     // Construction.
-    void _setup_theme();
-    void _set_icon();
-    void _build_ui();
-    void _build_menu();
-    QWidget* _build_project_area();
-    QWidget* _build_options();
-    QWidget* _build_actions();
-    QWidget* _build_status_row();
-    QWidget* _build_split_pane();
-    QWidget* _build_footer();
-    std::pair<QLineEdit*, QPushButton*> _row(QGridLayout* parent, int r, const QString& text, ObservableValue& var,
-                                              void (App::*cmd)());
-    void _select_input();
-    void _select_output();
-    void _select_watermark();
-    void _show_about();
+    void setup_theme();
+    void set_icon();
+    void build_ui();
+    void build_menu();
+    QWidget* build_project_area();
+    QWidget* build_options();
+    QWidget* build_actions();
+    QWidget* build_status_row();
+    QWidget* build_split_pane();
+    QWidget* build_footer();
+    void add_folder_row(QGridLayout* grid, int row, Option option, void (App::*choose)());
+    void choose_input_folder();
+    void choose_output_folder();
+    void choose_watermark_folder();
+    void show_about();
 
     // Settings.
-    void _load_state();
-    void _save_state();
-    OptionTexts _option_texts() const;
+    void load_settings();
+    void save_settings();
+    OptionTexts option_texts() const;
 
     // Jobs.
-    std::optional<JobParams> _collect_params(JobMode mode);
+    std::optional<JobParams> collect_params(JobMode mode);
     // The record, once the options read and the folders pass; else nothing,
     // after the box that says why.
-    std::optional<JobParams> _checked_params(JobMode mode);
-    void _set_upscale_from_combo(const QString& picked);
-    void _lock(bool running = true);
-    void _run();
-    void _preview();
-    void _start_worker(JobParams params);
-    void _cancel();
-    void _poll_queue();
-    void _handle(JobMessage& message);
-    void _show_preview(const RgbImage& image);
+    std::optional<JobParams> checked_params(JobMode mode);
+    void set_upscale_from_choice(const QString& picked);
+    // Locks the option controls and the start buttons while a job runs and
+    // enables Cancel; the other way round when none runs.
+    void set_running(bool running);
+    void start_run();
+    void start_preview();
+    void start_worker(JobParams params);
+    void cancel_job();
+    void poll_queue();
+    void handle_message(JobMessage& message);
+    void show_preview(const RgbImage& image);
 
     // The capacity estimate.
-    void _update_max();
+    void update_estimate();
 
-    std::unique_ptr<Dialogs> dialogs_;
-    QPixmap _preview_photo;
+    // The option values, in the order of kOptions.
+    std::array<ObservableValue, kOptionCount> values;
+
+    // Controls that change after building.
+    TextSpinBox* requested_spin = nullptr;
+    ChoiceBox* per_grid_choice = nullptr;
+    ChoiceBox* canvas_size_choice = nullptr;
+    ChoiceBox* upscale_choice = nullptr;
+    TextSpinBox* gap_spin = nullptr;
+    QLineEdit* background_entry = nullptr;
+    TextSpinBox* start_number_spin = nullptr;
+    QLabel* estimate_label = nullptr;
+    QPushButton* preview_button = nullptr;
+    QPushButton* run_button = nullptr;
+    QPushButton* cancel_button = nullptr;
+    QProgressBar* progress_bar = nullptr;
+    QLabel* status_label = nullptr;
+    LogPanel* log_panel = nullptr;
+    QGroupBox* preview_panel = nullptr;
+    QLabel* preview_image = nullptr;
+
+    // Job state.
+    std::shared_ptr<JobQueue> queue;
+    std::shared_ptr<CancelFlag> cancel_requested;
+    std::shared_ptr<GridWorker> worker;
+
+    std::unique_ptr<Dialogs> dialogs;
+    QPixmap preview_photo;
 };
 
 }  // namespace quillmere

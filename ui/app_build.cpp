@@ -7,20 +7,25 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyleFactory>
 #include <QVBoxLayout>
 
+#include "engine/files/paths.h"
+#include "engine/pixels/decode.h"
+#include "engine/pixels/rgb_image.h"
 #include "ui/app.h"
 #include "ui/app_constants.h"
 #include "ui/choice_box.h"
 #include "ui/link_label.h"
+#include "ui/log_panel.h"
+#include "ui/qt_text.h"
 #include "ui/text_spin_box.h"
 #include "ui/tool_tip.h"
 
@@ -48,9 +53,19 @@ QPushButton* action_button(const QString& text, const char* background, const ch
     return button;
 }
 
+// Large enough for any size the desktop shows the icon at; a larger picture
+// is decoded at a reduced scale.
+constexpr int kIconSize = 256;
+
+// The window's label of an option: its name and a colon.
+QString label_text(Option option)
+{
+    return qt_text(option_spec(option).label) + ":";
+}
+
 }  // namespace
 
-void App::_setup_theme()
+void App::setup_theme()
 {
     // The native look on Windows; elsewhere the toolkit's default stays.
     if (QStyle* native = QStyleFactory::create("windowsvista"))
@@ -59,48 +74,59 @@ void App::_setup_theme()
     QApplication::setFont(QFont("Segoe UI", 10), "QLabel");
 }
 
-void App::_set_icon()
+void App::set_icon()
 {
     // Optional and cosmetic: any failure keeps the default icon, silently.
     const QString path = QCoreApplication::applicationDirPath() + "/icon.ico";
     if (!QFileInfo(path).isFile())
         return;
-    const QIcon icon(path);
-    if (!icon.availableSizes().isEmpty())
+    if (const QIcon icon(path); !icon.availableSizes().isEmpty()) {
         QApplication::setWindowIcon(icon);
+        return;
+    }
+    // Not an icon the toolkit reads: the engine's decoder knows PNG, JPEG and
+    // WebP by their content, whatever the file's name says.
+    try {
+        const RgbImage decoded =
+            to_rgb_image(decode_image(path_from_text(path.toStdString()), Alpha::drop, kIconSize, kIconSize));
+        const QImage image(decoded.pixels.data(), decoded.width, decoded.height, decoded.width * 3,
+                           QImage::Format_RGB888);
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));  // converts, so `decoded` may go
+    } catch (const std::exception&) {
+        // The toolkit's default icon stays.
+    }
 }
 
-void App::_build_ui()
+void App::build_ui()
 {
-    _build_menu();
+    build_menu();
     auto* central = new QWidget;
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(_build_project_area());
-    column->addWidget(_build_options());
-    column->addWidget(_build_actions());
-    column->addWidget(_build_status_row());
-    column->addWidget(_build_split_pane(), 1);  // only the split pane takes extra height
-    column->addWidget(_build_footer());
+    column->addWidget(build_project_area());
+    column->addWidget(build_options());
+    column->addWidget(build_actions());
+    column->addWidget(build_status_row());
+    column->addWidget(build_split_pane(), 1);  // only the split pane takes extra height
+    column->addWidget(build_footer());
     setCentralWidget(central);
 
     // Last of all, so that building itself runs no estimate.
-    connect(&input_var, &ObservableValue::written, this, &App::_update_max);
-    connect(&watermark_var, &ObservableValue::written, this, &App::_update_max);
-    connect(&pergrid_var, &ObservableValue::written, this, &App::_update_max);
+    for (const Option watched : {Option::input, Option::watermark, Option::per})
+        connect(&value(watched), &ObservableValue::written, this, &App::update_estimate);
 }
 
-void App::_build_menu()
+void App::build_menu()
 {
     QMenu* help = menuBar()->addMenu("Help");
     help->addAction("Changelog", this, [] { open_url(CHANGELOG_URL); });
     help->addAction("Visit Ostravel", this, [] { open_url(MAIN_SITE_URL); });
     help->addSeparator();
-    help->addAction("About", this, &App::_show_about);
+    help->addAction("About", this, &App::show_about);
 }
 
-QWidget* App::_build_project_area()
+QWidget* App::build_project_area()
 {
     auto* frame = new QWidget;
     auto* grid = new QGridLayout(frame);
@@ -110,39 +136,37 @@ QWidget* App::_build_project_area()
     heading->setFont(QFont("Segoe UI", 12, QFont::Bold));
     heading->setContentsMargins(0, 0, 0, 8);
     grid->addWidget(heading, 0, 0, Qt::AlignLeft);
-    _row(grid, 1, "Input Folder:", input_var, &App::_select_input);
-    _row(grid, 2, "Output Folder:", output_var, &App::_select_output);
-    _row(grid, 3, "Watermark Folder (optional):", watermark_var, &App::_select_watermark);
+    add_folder_row(grid, 1, Option::input, &App::choose_input_folder);
+    add_folder_row(grid, 2, Option::output, &App::choose_output_folder);
+    add_folder_row(grid, 3, Option::watermark, &App::choose_watermark_folder);
     grid->setColumnStretch(3, 1);  // the three columns keep their width
     return frame;
 }
 
-std::pair<QLineEdit*, QPushButton*> App::_row(QGridLayout* parent, int r, const QString& text, ObservableValue& var,
-                                               void (App::*cmd)())
+void App::add_folder_row(QGridLayout* grid, int row, Option option, void (App::*choose)())
 {
-    auto* label = new QLabel(text);
+    auto* label = new QLabel(label_text(option));
     label->setContentsMargins(6, 6, 6, 6);
-    parent->addWidget(label, r, 0, Qt::AlignRight);
+    grid->addWidget(label, row, 0, Qt::AlignRight);
     auto* entry = new QLineEdit;
     entry->setFixedWidth(char_width(entry, 60));
-    var.bind(entry);
+    value(option).bind(entry);
     auto* holder = new QWidget;
     auto* padded = new QHBoxLayout(holder);
     padded->setContentsMargins(6, 0, 6, 0);
     padded->addWidget(entry);
-    parent->addWidget(holder, r, 1);
+    grid->addWidget(holder, row, 1);
     auto* browse = new QPushButton("Browse…");
     browse->setFixedWidth(char_width(browse, 12));
-    connect(browse, &QPushButton::clicked, this, cmd);
+    connect(browse, &QPushButton::clicked, this, choose);
     auto* button_holder = new QWidget;
     auto* button_padded = new QHBoxLayout(button_holder);
     button_padded->setContentsMargins(6, 0, 6, 0);
     button_padded->addWidget(browse);
-    parent->addWidget(button_holder, r, 2);
-    return {entry, browse};
+    grid->addWidget(button_holder, row, 2);
 }
 
-QWidget* App::_build_options()
+QWidget* App::build_options()
 {
     auto* outer = new QWidget;
     auto* outer_layout = new QVBoxLayout(outer);
@@ -153,92 +177,88 @@ QWidget* App::_build_options()
     grid->setContentsMargins(10, 10, 10, 10);
     grid->setSpacing(0);
 
-    const auto place = [&](int row, int column, const QString& text, QWidget* control, int chars) {
-        auto* label = new QLabel(text);
+    // The label left of the control, and the option's hover hint, if it has one.
+    const auto place = [&](Option option, int row, int column, QWidget* control, int chars) {
+        auto* label = new QLabel(label_text(option));
         label->setContentsMargins(6, 6, 6, 6);
         grid->addWidget(label, row, column - 1, Qt::AlignRight | Qt::AlignVCenter);
         control->setFixedWidth(char_width(control, chars));
         grid->addWidget(control, row, column, Qt::AlignLeft | Qt::AlignVCenter);
+        if (const std::string_view tooltip = option_spec(option).tooltip; !tooltip.empty())
+            new ToolTip(control, qt_text(tooltip));
     };
 
-    sp1 = new TextSpinBox(requested_var, 1, 10000);
-    place(0, 1, "How many grids to try:", sp1, 10);
-    new ToolTip(sp1, "Upper bound; app will cap to what’s possible without reusing images/watermarks.");
-    cb_per = new ChoiceBox(pergrid_var, {"2", "4", "6", "8"});
-    place(0, 3, "Images per grid:", cb_per, 8);
-    new ToolTip(cb_per, "Choose the layout size (2=1×2, 4=2×2, 6=3×2, 8=4×2).");
-    cb_size = new ChoiceBox(size_var, {"600x1200", "800x1200", "1000x1500", "1080x1920"});
-    place(1, 1, "Canvas size:", cb_size, 12);
-    QStringList factors;
-    for (int factor = 1; factor <= 10; ++factor)
-        factors << QString::number(factor) + ".0";
-    cb_up = new ChoiceBox(upscale_var, factors);
-    place(1, 3, "Upscale factor:", cb_up, 8);
-    sp_gap = new TextSpinBox(gap_var, 0, 40);
-    place(2, 1, "Cell gap (px):", sp_gap, 8);
-    new ToolTip(sp_gap, "Space between cells in the grid.");
-    ent_bg = new QLineEdit;
-    bg_var.bind(ent_bg);
-    place(2, 3, "Background color:", ent_bg, 10);
-    new ToolTip(ent_bg, "Any color like #000000, #ffffff, or 'white'.");
+    requested_spin = new TextSpinBox(value(Option::requested), 1, 10000);
+    place(Option::requested, 0, 1, requested_spin, 10);
+    per_grid_choice = new ChoiceBox(value(Option::per), {"2", "4", "6", "8"});
+    place(Option::per, 0, 3, per_grid_choice, 8);
+    canvas_size_choice = new ChoiceBox(value(Option::size), {"600x1200", "800x1200", "1000x1500", "1080x1920"});
+    place(Option::size, 1, 1, canvas_size_choice, 12);
+    upscale_choice = new ChoiceBox(value(Option::upscale),
+                                   {"1.0", "2.0", "3.0", "4.0", "5.0", "6.0", "7.0", "8.0", "9.0", "10.0"});
+    place(Option::upscale, 1, 3, upscale_choice, 8);
+    gap_spin = new TextSpinBox(value(Option::gap), 0, 40);
+    place(Option::gap, 2, 1, gap_spin, 8);
+    background_entry = new QLineEdit;
+    value(Option::bg).bind(background_entry);
+    place(Option::bg, 2, 3, background_entry, 10);
     auto* prefix = new QLineEdit;
-    prefix_var.bind(prefix);
-    place(3, 1, "Output filename prefix:", prefix, 24);
-    sp_start = new TextSpinBox(startnum_var, 1, 1000000);
-    place(3, 3, "Start number:", sp_start, 10);
-    new ToolTip(sp_start, "The first number in the filename (e.g., 1 → 1-slug.jpg).");
+    value(Option::prefix).bind(prefix);
+    place(Option::prefix, 3, 1, prefix, 24);
+    start_number_spin = new TextSpinBox(value(Option::startnum), 1, 1000000);
+    place(Option::startnum, 3, 3, start_number_spin, 10);
 
-    max_label = new QLabel("Max grids available: –");
-    max_label->setContentsMargins(6, 6, 6, 0);
-    grid->addWidget(max_label, 4, 0, 1, 4, Qt::AlignLeft);
+    estimate_label = new QLabel("Max grids available: –");
+    estimate_label->setContentsMargins(6, 6, 6, 0);
+    grid->addWidget(estimate_label, 4, 0, 1, 4, Qt::AlignLeft);
     grid->setColumnStretch(4, 1);
 
-    connect(sp1, &TextSpinBox::stepped, this, &App::_update_max);
-    connect(cb_per, &ChoiceBox::chosen, this, &App::_update_max);
-    connect(cb_up, &ChoiceBox::chosen, this, &App::_set_upscale_from_combo);
+    connect(requested_spin, &TextSpinBox::stepped, this, &App::update_estimate);
+    connect(per_grid_choice, &ChoiceBox::chosen, this, &App::update_estimate);
+    connect(upscale_choice, &ChoiceBox::chosen, this, &App::set_upscale_from_choice);
     return outer;
 }
 
-QWidget* App::_build_actions()
+QWidget* App::build_actions()
 {
     auto* frame = new QWidget;
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(10, 0, 10, 0);
     row->setSpacing(0);
-    btn_preview = action_button("Preview One Grid", "#DDDDDD", "#000000", "#CFCFCF");
-    btn_run = action_button("Create Grids", "#2D7DF6", "#FFFFFF", "#1F66D1");
-    btn_cancel = action_button("Cancel", "#E74C3C", "#FFFFFF", "#C0392B");
-    btn_cancel->setEnabled(false);
-    row->addWidget(btn_preview);
+    preview_button = action_button("Preview One Grid", "#DDDDDD", "#000000", "#CFCFCF");
+    run_button = action_button("Create Grids", "#2D7DF6", "#FFFFFF", "#1F66D1");
+    cancel_button = action_button("Cancel", "#E74C3C", "#FFFFFF", "#C0392B");
+    cancel_button->setEnabled(false);
+    row->addWidget(preview_button);
     row->addSpacing(10);
-    row->addWidget(btn_run);
+    row->addWidget(run_button);
     row->addSpacing(10);
-    row->addWidget(btn_cancel);
+    row->addWidget(cancel_button);
     row->addStretch(1);
-    connect(btn_preview, &QPushButton::clicked, this, &App::_preview);
-    connect(btn_run, &QPushButton::clicked, this, &App::_run);
-    connect(btn_cancel, &QPushButton::clicked, this, &App::_cancel);
+    connect(preview_button, &QPushButton::clicked, this, &App::start_preview);
+    connect(run_button, &QPushButton::clicked, this, &App::start_run);
+    connect(cancel_button, &QPushButton::clicked, this, &App::cancel_job);
     return frame;
 }
 
-QWidget* App::_build_status_row()
+QWidget* App::build_status_row()
 {
     auto* frame = new QWidget;
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(0);
-    pb = new QProgressBar;
-    pb->setRange(0, 100);
-    pb->setValue(0);
-    pb->setTextVisible(false);
-    row->addWidget(pb, 1);
-    lbl_status = new QLabel("Idle");
-    lbl_status->setContentsMargins(8, 0, 8, 0);
-    row->addWidget(lbl_status);
+    progress_bar = new QProgressBar;
+    progress_bar->setRange(0, 100);
+    progress_bar->setValue(0);
+    progress_bar->setTextVisible(false);
+    row->addWidget(progress_bar, 1);
+    status_label = new QLabel("Idle");
+    status_label->setContentsMargins(8, 0, 8, 0);
+    row->addWidget(status_label);
     return frame;
 }
 
-QWidget* App::_build_split_pane()
+QWidget* App::build_split_pane()
 {
     auto* outer = new QWidget;
     auto* outer_layout = new QVBoxLayout(outer);
@@ -246,20 +266,16 @@ QWidget* App::_build_split_pane()
     auto* split = new QSplitter(Qt::Horizontal);
     outer_layout->addWidget(split);
 
-    log = new QPlainTextEdit;
-    log->setReadOnly(true);
-    log->setFont(QFont("Consolas", 10));
-    log->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    log->setMinimumHeight(log->fontMetrics().lineSpacing() * 14);
-    split->addWidget(log);
+    log_panel = new LogPanel;
+    split->addWidget(log_panel);
 
     preview_panel = new QGroupBox("Preview");
     auto* panel_layout = new QVBoxLayout(preview_panel);
     panel_layout->setContentsMargins(8, 8, 8, 8);
-    preview_imglabel = new QLabel;
-    preview_imglabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    preview_imglabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    panel_layout->addWidget(preview_imglabel);
+    preview_image = new QLabel;
+    preview_image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    preview_image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    panel_layout->addWidget(preview_image);
     split->addWidget(preview_panel);
 
     split->setStretchFactor(0, 3);
@@ -268,7 +284,7 @@ QWidget* App::_build_split_pane()
     return outer;
 }
 
-QWidget* App::_build_footer()
+QWidget* App::build_footer()
 {
     auto* frame = new QWidget;
     auto* row = new QHBoxLayout(frame);

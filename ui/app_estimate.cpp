@@ -6,12 +6,13 @@
 
 namespace quillmere {
 
-void App::_update_max()
+void App::update_estimate()
 {
     try {
-        const auto estimate = estimate_capacity(input_var.get().toStdString(), watermark_var.get().toStdString(),
-                                                pergrid_var.get().toStdString());
-        max_label->setText(QString::fromStdString(estimate_label(estimate)));
+        const auto estimate =
+            estimate_capacity(value(Option::input).get().toStdString(), value(Option::watermark).get().toStdString(),
+                              value(Option::per).get().toStdString());
+        estimate_label->setText(QString::fromStdString(quillmere::estimate_label(estimate)));
     } catch (const std::filesystem::filesystem_error&) {
         // A watermark folder that exists but cannot be listed: the label keeps its text.
     }

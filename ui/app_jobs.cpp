@@ -3,9 +3,9 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QTimer>
 #include <cmath>
 
@@ -20,105 +20,108 @@
 
 namespace quillmere {
 
-std::optional<JobParams> App::_collect_params(JobMode mode)
+std::optional<JobParams> App::collect_params(JobMode mode)
 {
     try {
-        return collect_job_params(_option_texts(), mode);
+        return collect_job_params(option_texts(), mode);
     } catch (const InvalidOptions& error) {
-        dialogs_->show_error(this, "Invalid Options", QString::fromStdString(error.what()));
+        dialogs->show_error(this, "Invalid Options", QString::fromStdString(error.what()));
         return std::nullopt;
     }
 }
 
-void App::_set_upscale_from_combo(const QString& picked)
+void App::set_upscale_from_choice(const QString& picked)
 {
-    upscale_var.set(QString::number(read_decimal(picked.toStdString()).value_or(1.0), 'f', 1));
+    value(Option::upscale).set(QString::number(read_decimal(picked.toStdString()).value_or(1.0), 'f', 1));
 }
 
-void App::_lock(bool running)
+void App::set_running(bool running)
 {
-    for (QWidget* control : std::initializer_list<QWidget*>{sp1, cb_per, cb_size, cb_up, sp_gap, ent_bg, sp_start})
+    const std::initializer_list<QWidget*> option_controls = {requested_spin, per_grid_choice,  canvas_size_choice,
+                                                             upscale_choice, gap_spin,         background_entry,
+                                                             start_number_spin};
+    for (QWidget* control : option_controls)
         control->setEnabled(!running);
-    btn_run->setEnabled(!running);
-    btn_preview->setEnabled(!running);
-    btn_cancel->setEnabled(running);
+    run_button->setEnabled(!running);
+    preview_button->setEnabled(!running);
+    cancel_button->setEnabled(running);
 }
 
-std::optional<JobParams> App::_checked_params(JobMode mode)
+std::optional<JobParams> App::checked_params(JobMode mode)
 {
-    std::optional<JobParams> params = _collect_params(mode);
+    std::optional<JobParams> params = collect_params(mode);
     if (!params)
         return std::nullopt;
     if (const std::string problem = check_job_folders(*params); !problem.empty()) {
-        dialogs_->show_error(this, "Error", QString::fromStdString(problem));
+        dialogs->show_error(this, "Error", QString::fromStdString(problem));
         return std::nullopt;
     }
     return params;
 }
 
-void App::_run()
+void App::start_run()
 {
-    std::optional<JobParams> params = _checked_params(JobMode::run);
+    std::optional<JobParams> params = checked_params(JobMode::run);
     if (!params)
         return;
-    _save_state();
-    _lock(true);
-    cancel_event->store(false);
+    save_settings();
+    set_running(true);
+    cancel_requested->store(false);
     log_clear();
     status("Working…");
-    pb->setRange(0, 100);
-    pb->setValue(0);
-    _start_worker(std::move(*params));
+    progress_bar->setRange(0, 100);
+    progress_bar->setValue(0);
+    start_worker(std::move(*params));
 }
 
-void App::_preview()
+void App::start_preview()
 {
-    std::optional<JobParams> params = _checked_params(JobMode::preview);
+    std::optional<JobParams> params = checked_params(JobMode::preview);
     if (!params)
         return;
-    _lock(true);
-    cancel_event->store(false);
+    set_running(true);
+    cancel_requested->store(false);
     status("Generating preview…");
-    _start_worker(std::move(*params));
+    start_worker(std::move(*params));
 }
 
-void App::_start_worker(JobParams params)
+void App::start_worker(JobParams params)
 {
-    worker = std::make_shared<GridWorker>(std::move(params), queue, cancel_event);
+    worker = std::make_shared<GridWorker>(std::move(params), queue, cancel_requested);
     worker->start();
 }
 
-void App::_cancel()
+void App::cancel_job()
 {
     if (!worker || !worker->is_alive())
         return;
-    cancel_event->store(true);
+    cancel_requested->store(true);
     status("Cancelling…");
 }
 
-void App::_poll_queue()
+void App::poll_queue()
 {
     // The next pass is armed only once this one is over, so a modal error box
     // opened below can never let a second pass run inside this one.
     while (std::optional<JobMessage> message = queue->try_take())
-        _handle(*message);
-    QTimer::singleShot(100, this, &App::_poll_queue);
+        handle_message(*message);
+    QTimer::singleShot(100, this, &App::poll_queue);
 }
 
-void App::_handle(JobMessage& message)
+void App::handle_message(JobMessage& message)
 {
     if (auto* line = std::get_if<LogMessage>(&message)) {
         log_write(QString::fromStdString(line->text) + "\n");
     } else if (auto* progress = std::get_if<ProgressMessage>(&message)) {
-        pb->setRange(0, progress->total > 0 ? progress->total : 1);
-        pb->setValue(progress->done);
+        progress_bar->setRange(0, progress->total > 0 ? progress->total : 1);
+        progress_bar->setValue(progress->done);
         status(progress->total > 0 ? QString("Progress: %1/%2").arg(progress->done).arg(progress->total)
                                    : QString("Working…"));
     } else if (auto* preview = std::get_if<PreviewMessage>(&message)) {
-        _show_preview(preview->image);
+        show_preview(preview->image);
         status("Preview ready");
     } else if (auto* error = std::get_if<ErrorMessage>(&message)) {
-        dialogs_->show_error(this, "Error", QString::fromStdString(error->text));
+        dialogs->show_error(this, "Error", QString::fromStdString(error->text));
         status("Error");
     } else if (auto* done = std::get_if<DoneMessage>(&message)) {
         if (done->cancelled)
@@ -127,11 +130,11 @@ void App::_handle(JobMessage& message)
             status("Done.");
         else
             status(QString("Done. Created %1 grid(s).").arg(QString::fromStdString(human_int(done->done))));
-        _lock(false);
+        set_running(false);
     }
 }
 
-void App::_show_preview(const RgbImage& image)
+void App::show_preview(const RgbImage& image)
 {
     int target_width = preview_panel->width();
     if (target_width < 100)
@@ -145,8 +148,8 @@ void App::_show_preview(const RgbImage& image)
     }
     const RgbImage scaled = to_rgb_image(resize_exact(from_rgb_image(image), width, height));
     const QImage shown(scaled.pixels.data(), scaled.width, scaled.height, scaled.width * 3, QImage::Format_RGB888);
-    _preview_photo = QPixmap::fromImage(shown);  // converts, so `scaled` may go
-    preview_imglabel->setPixmap(_preview_photo);
+    preview_photo = QPixmap::fromImage(shown);  // converts, so `scaled` may go
+    preview_image->setPixmap(preview_photo);
 }
 
 }  // namespace quillmere

@@ -15,6 +15,8 @@ class ChoiceBox : public QComboBox {
 public:
     ChoiceBox(ObservableValue& value, const QStringList& choices, QWidget* parent = nullptr);
 
+    void showPopup() override;
+
 Q_SIGNALS:
     // The user picked a choice; the value has been written already.
     void chosen(const QString& text);

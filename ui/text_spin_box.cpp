@@ -1,6 +1,8 @@
 #include "ui/text_spin_box.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "engine/options/number_reading.h"
@@ -31,6 +33,28 @@ QValidator::State TextSpinBox::validate(QString&, int&) const
 QAbstractSpinBox::StepEnabled TextSpinBox::stepEnabled() const
 {
     return StepUpEnabled | StepDownEnabled;
+}
+
+void TextSpinBox::keyPressEvent(QKeyEvent* event)
+{
+    // The toolkit makes a Page key ten steps.
+    if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+        stepBy(event->key() == Qt::Key_PageUp ? 1 : -1);
+        event->accept();
+        return;
+    }
+    QAbstractSpinBox::keyPressEvent(event);
+}
+
+void TextSpinBox::wheelEvent(QWheelEvent* event)
+{
+    // The toolkit makes each notch ten steps while Ctrl is held; here the
+    // wheel steps the same with or without it.
+    QWheelEvent plain(event->position(), event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                      event->buttons(), event->modifiers() & ~Qt::ControlModifier, event->phase(), event->inverted(),
+                      event->source(), event->pointingDevice());
+    QAbstractSpinBox::wheelEvent(&plain);
+    event->setAccepted(plain.isAccepted());
 }
 
 }  // namespace quillmere

@@ -7,8 +7,9 @@ namespace quillmere {
 class ObservableValue;
 
 // A spin box that accepts any typed text, so that a bad value reaches the
-// job start and is reported there instead of being silently corrected. The
-// arrows (and arrow keys) step a number by 1 and stop at the range.
+// job start and is reported there instead of being silently corrected. Every
+// way of stepping (arrows, arrow keys, the wheel, Page Up/Down, Ctrl+wheel)
+// moves a number by 1 a step and stops at the range.
 class TextSpinBox : public QAbstractSpinBox {
     Q_OBJECT
 public:
@@ -23,6 +24,8 @@ Q_SIGNALS:
 
 protected:
     StepEnabled stepEnabled() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     ObservableValue& value_;

@@ -2,65 +2,76 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace quillmere {
 
 ToolTip::ToolTip(QWidget* widget, QString text, int delay)
-    : QObject(widget), widget(widget), text(std::move(text)), delay(delay)
+    : QObject(widget), widget_(widget), text_(std::move(text)), delay_(delay)
 {
-    _id.setSingleShot(true);
-    connect(&_id, &QTimer::timeout, this, &ToolTip::_show);
-    widget->installEventFilter(this);
+    delay_timer_.setSingleShot(true);
+    connect(&delay_timer_, &QTimer::timeout, this, &ToolTip::show_popup);
+    widget_->installEventFilter(this);
 }
 
 ToolTip::~ToolTip()
 {
-    _hide();
+    hide_popup();
 }
 
 bool ToolTip::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == widget) {
+    if (watched == widget_) {
         if (event->type() == QEvent::Enter)
-            _enter();
+            on_enter();
         else if (event->type() == QEvent::Leave)
-            _leave();
+            on_leave();
     }
     return QObject::eventFilter(watched, event);
 }
 
-void ToolTip::_enter()
+void ToolTip::on_enter()
 {
-    _schedule();
+    schedule();
 }
 
-void ToolTip::_leave()
+void ToolTip::on_leave()
 {
-    _unschedule();
-    _hide();
+    unschedule();
+    hide_popup();
 }
 
-void ToolTip::_schedule()
+void ToolTip::schedule()
 {
-    _unschedule();
-    _id.start(delay);
+    unschedule();
+    delay_timer_.start(delay_);
 }
 
-void ToolTip::_unschedule()
+void ToolTip::unschedule()
 {
-    _id.stop();
+    delay_timer_.stop();
 }
 
-void ToolTip::_show()
+void ToolTip::show_popup()
 {
-    if (tipwindow || text.isEmpty())
+    if (popup_ || text_.isEmpty())
         return;
-    // The box of the character at the insertion cursor; an unmapped control
-    // has none, and the pop-up then hangs off the control's own corner.
-    const QRect box = widget->isVisible() ? widget->inputMethodQuery(Qt::ImCursorRectangle).toRect() : QRect(0, 0, 0, 0);
-    const QPoint corner = widget->mapToGlobal(QPoint(0, 0));
-    auto* label = new QLabel(text, widget, Qt::ToolTip | Qt::FramelessWindowHint);
+    // The box of the character at the insertion cursor, in the control's own
+    // coordinates. A spin box or drop-down answers the cursor query for the
+    // line edit inside it, in that edit's coordinates, so the box is moved by
+    // where the edit sits. An unmapped control has no box, and the pop-up then
+    // hangs off the control's own corner.
+    QRect box(0, 0, 0, 0);
+    if (widget_->isVisible()) {
+        const QWidget* editor = widget_->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!editor)
+            editor = widget_;
+        box = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        box.moveTopLeft(editor->mapTo(widget_, box.topLeft()));
+    }
+    const QPoint corner = widget_->mapToGlobal(QPoint(0, 0));
+    auto* label = new QLabel(text_, widget_, Qt::ToolTip | Qt::FramelessWindowHint);
     label->setAlignment(Qt::AlignLeft);
     label->setWordWrap(false);
     label->setTextFormat(Qt::PlainText);
@@ -69,13 +80,13 @@ void ToolTip::_show()
     label->adjustSize();
     label->move(corner.x() + box.left() + 24, corner.y() + box.top() + box.height() + 24);
     label->show();
-    tipwindow = label;
+    popup_ = label;
 }
 
-void ToolTip::_hide()
+void ToolTip::hide_popup()
 {
-    if (tipwindow)
-        delete tipwindow.data();
+    if (popup_)
+        delete popup_.data();
 }
 
 }  // namespace quillmere

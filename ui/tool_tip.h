@@ -22,23 +22,28 @@ public:
     ToolTip(QWidget* widget, QString text = {}, int delay = 700);
     ~ToolTip() override;
 
-    QWidget* const widget;
-    const QString text;
-    const int delay;
-    QPointer<QLabel> tipwindow;  // the pop-up while it is shown
-
-    void _enter();
-    void _leave();
-    void _schedule();
-    void _unschedule();
-    void _show();
-    void _hide();
+    const QString& text() const { return text_; }
+    int delay() const { return delay_; }
+    // The pop-up while it is shown, else null.
+    QLabel* popup() const { return popup_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QTimer _id;
+    void on_enter();
+    void on_leave();
+    // Starts the delay afresh.
+    void schedule();
+    void unschedule();
+    void show_popup();
+    void hide_popup();
+
+    QWidget* const widget_;
+    const QString text_;
+    const int delay_;
+    QPointer<QLabel> popup_;
+    QTimer delay_timer_;
 };
 
 }  // namespace quillmere

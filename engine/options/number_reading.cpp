@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
+#include "engine/options/option_table.h"
 #include "engine/text/unicode.h"
 
 namespace quillmere {
@@ -48,18 +50,46 @@ bool is_decimal_syntax(std::string_view text)
     return i == text.size();
 }
 
-}  // namespace
-
-std::optional<int> read_whole_number(std::string_view text)
+// A whole number beyond an int's range gives nothing, or with `saturate` the
+// nearest int.
+std::optional<int> read_int(std::string_view text, bool saturate)
 {
     text = strip_plus(trim_unicode_whitespace(text));
     if (text.empty() || (text.front() == '-' && text.size() == 1))
         return std::nullopt;
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
+    if (end != text.data() + text.size())
+        return std::nullopt;
+    if (error == std::errc::result_out_of_range && saturate)
+        return text.front() == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    if (error != std::errc())
         return std::nullopt;
     return value;
+}
+
+std::optional<CanvasSize> read_canvas_size(std::string_view text)
+{
+    const auto split = text.find_first_of("xX");
+    if (split == std::string_view::npos || text.find_first_of("xX", split + 1) != std::string_view::npos)
+        return std::nullopt;
+    const auto width = read_whole_number(text.substr(0, split));
+    const auto height = read_whole_number(text.substr(split + 1));
+    if (!width || !height)
+        return std::nullopt;
+    return CanvasSize{*width, *height};
+}
+
+}  // namespace
+
+std::optional<int> read_whole_number(std::string_view text)
+{
+    return read_int(text, false);
+}
+
+std::optional<int> read_whole_number_saturated(std::string_view text)
+{
+    return read_int(text, true);
 }
 
 std::optional<double> read_decimal(std::string_view text)
@@ -74,16 +104,23 @@ std::optional<double> read_decimal(std::string_view text)
     return value;
 }
 
+bool is_decimal_out_of_range(std::string_view text)
+{
+    text = strip_plus(trim_unicode_whitespace(text));
+    double value = 0;
+    return is_decimal_syntax(text) &&
+           std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc::result_out_of_range;
+}
+
+CanvasSize initial_canvas_size()
+{
+    static const CanvasSize initial = *read_canvas_size(option_spec(Option::size).initial);
+    return initial;
+}
+
 CanvasSize parse_canvas_size(std::string_view text)
 {
-    const auto split = text.find_first_of("xX");
-    if (split == std::string_view::npos || text.find_first_of("xX", split + 1) != std::string_view::npos)
-        return {};
-    const auto width = read_whole_number(text.substr(0, split));
-    const auto height = read_whole_number(text.substr(split + 1));
-    if (!width || !height)
-        return {};
-    return {*width, *height};
+    return read_canvas_size(text).value_or(initial_canvas_size());
 }
 
 }  // namespace quillmere

@@ -1,6 +1,6 @@
 #include "engine/options/option_texts.h"
 
-#include <algorithm>
+#include <optional>
 #include <filesystem>
 
 #include "engine/files/paths.h"
@@ -12,18 +12,26 @@ namespace quillmere {
 
 namespace {
 
-int whole_number(const std::string& text, const char* label)
+[[noreturn]] void refuse(const OptionTexts& options, Option option, std::string_view why)
 {
-    if (auto value = read_whole_number(text))
-        return *value;
-    throw InvalidOptions(std::string(label) + ": \"" + text + "\" is not a whole number.");
+    const OptionSpec& spec = option_spec(option);
+    throw InvalidOptions(std::string(spec.label) + ": \"" + options[option] + "\" " + std::string(why));
 }
 
-double decimal(const std::string& text, const char* label)
+int whole_number(const OptionTexts& options, Option option)
 {
+    const std::string& text = options[option];
+    if (auto value = read_whole_number(text))
+        return *value;
+    refuse(options, option, read_whole_number_saturated(text) ? "is out of range." : "is not a whole number.");
+}
+
+double decimal(const OptionTexts& options, Option option)
+{
+    const std::string& text = options[option];
     if (auto value = read_decimal(text))
         return *value;
-    throw InvalidOptions(std::string(label) + ": \"" + text + "\" is not a number.");
+    refuse(options, option, is_decimal_out_of_range(text) ? "is out of range." : "is not a number.");
 }
 
 std::string trimmed(const std::string& text)
@@ -36,21 +44,23 @@ std::string trimmed(const std::string& text)
 JobParams collect_job_params(const OptionTexts& options, JobMode mode)
 {
     JobParams params;
-    params.requested_num_grids = whole_number(options.requested, "How many grids to try");
-    params.images_per_grid = whole_number(options.per, "Images per grid");
-    params.upscale_factor = decimal(options.upscale, "Upscale factor");
-    params.gap = whole_number(options.gap, "Cell gap (px)");
-    params.bg_color = trimmed(options.bg);
+    params.requested_num_grids = whole_number(options, Option::requested);
+    params.images_per_grid = whole_number(options, Option::per);
+    params.upscale_factor = decimal(options, Option::upscale);
+    params.gap = whole_number(options, Option::gap);
+    params.bg_color = trimmed(options[Option::bg]);
     if (params.bg_color.empty())
-        params.bg_color = "#000000";
-    const CanvasSize canvas = parse_canvas_size(options.size);
+        params.bg_color = option_spec(Option::bg).initial;
+    const CanvasSize canvas = parse_canvas_size(options[Option::size]);
     params.total_w = canvas.width;
     params.total_h = canvas.height;
-    params.prefix_slug = slugify(options.prefix);
-    params.start_number = std::max(1, whole_number(options.startnum, "Start number"));
-    params.input_path = trimmed(options.input);
-    params.output_path = trimmed(options.output);
-    params.watermark_path = trimmed(options.watermark);
+    params.prefix_slug = slugify(options[Option::prefix]);
+    // Any start number below 1 becomes 1, however far below.
+    const std::optional<int> start = read_whole_number_saturated(options[Option::startnum]);
+    params.start_number = start && *start < 1 ? 1 : whole_number(options, Option::startnum);
+    params.input_path = trimmed(options[Option::input]);
+    params.output_path = trimmed(options[Option::output]);
+    params.watermark_path = trimmed(options[Option::watermark]);
     params.mode = mode;
     return params;
 }

@@ -4,26 +4,12 @@
 #include <string>
 
 #include "engine/job/job_params.h"
+#include "engine/options/option_table.h"
 
 namespace quillmere {
 
-// The option values as a front end holds them: the texts its controls show,
-// under the names of the settings file. Initial values are the window's.
-struct OptionTexts {
-    std::string input;
-    std::string output;
-    std::string watermark;
-    std::string requested = "100";
-    std::string per = "2";
-    std::string size = "600x1200";
-    std::string upscale = "1.0";
-    std::string gap = "0";
-    std::string bg = "#000000";
-    std::string prefix;
-    std::string startnum = "1";
-};
-
-// A numeric option whose text is no number. what() describes the value.
+// A numeric option whose text is no number, or a number out of range.
+// what() names the option and quotes its text.
 class InvalidOptions : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -362,6 +362,8 @@ TEST_F(BatchCommand, RefusesBadNumbersFoldersAndCommandLinesWithExitTwo)
     const std::vector<Case> cases = {
         {"requested not a number", plus(folders, {"--requested", "abc"}), invalid, false, "abc"},
         {"requested empty", plus(folders, {"--requested", ""}), invalid},
+        {"requested too large for a whole number", plus(folders, {"--requested", "3000000000"}),
+         invalid + "How many grids to try: \"3000000000\" is out of range.\n", true},
         {"per not a number", plus(folders, {"--per", "two"}), invalid, false, "two"},
         {"upscale not a number", plus(folders, {"--upscale", "fast"}), invalid, false, "fast"},
         {"gap not a number", plus(folders, {"--gap", "wide"}), invalid, false, "wide"},
@@ -623,8 +625,8 @@ TEST_F(BatchCommand, JobFailuresPrintTheErrorAndExitOne)
     const std::vector<Case> cases = {
         {"colour the image library rejects", {"--bg", "notacolor"}, "Error: ", "notacolor"},
         {"images per grid without a layout", {"--per", "3"}, "Error: Images per grid must be 2, 4, 6, or 8.\n"},
-        {"upscale factor of zero", {"--upscale", "0"}, "Error: "},
-        {"gap that leaves no room for a cell", {"--gap", "200"}, "Error: "},
+        {"upscale factor of zero", {"--upscale", "0"}, "Error: ", "below one pixel"},
+        {"gap that leaves no room for a cell", {"--gap", "200"}, "Error: ", "leaves no room"},
         {"image file that holds text", {"--input", s(broken)}, "Error: ", "bad.jpg"},
         {"preview with a rejected colour",
          {"--bg", "notacolor", "--preview", s(dir / "p.png")}, "Error: ", "notacolor"},

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -60,6 +61,23 @@ TEST(ReadWholeNumber, AcceptsDecimalIntegersWithSignAndSurroundingSpace)
     }
 }
 
+TEST(ReadWholeNumber, SaturatedReadingGivesTheNearestIntBeyondTheRange)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const struct {
+        std::string text;
+        std::optional<int> value;
+    } cases[] = {
+        {"2147483648", kMax}, {" +99999999999999999999 ", kMax}, {"-2147483649", kMin}, {"-99999999999", kMin},
+        {"12", 12},           {"1e3", std::nullopt},           {"abc", std::nullopt},  {"-", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.text + "\"");
+        EXPECT_EQ(read_whole_number_saturated(c.text), c.value);
+    }
+}
+
 // ---------------------------------------------------------------- decimals
 
 TEST(ReadDecimal, AcceptsFiniteDecimalNumbersOnly)
@@ -103,6 +121,14 @@ TEST(ReadDecimal, AcceptsFiniteDecimalNumbersOnly)
         SCOPED_TRACE("\"" + c.text + "\"");
         EXPECT_EQ(read_decimal(c.text), c.value);
     }
+}
+
+TEST(ReadDecimal, TellsANumberTooLargeOrSmallForADoubleFromText)
+{
+    for (const char* text : {"1e400", "-1e400", " 1e-400 ", "+123456789e999"})
+        EXPECT_TRUE(is_decimal_out_of_range(text)) << text;
+    for (const char* text : {"1e308", "2.5", "abc", "inf", "1e400x", ""})
+        EXPECT_FALSE(is_decimal_out_of_range(text)) << text;
 }
 
 // ---------------------------------------------------------------- canvas size
@@ -152,8 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
 OptionTexts sample_options()
 {
     OptionTexts options;
-    options.input = "/photos/in";
-    options.output = "/photos/out";
+    options[Option::input] = "/photos/in";
+    options[Option::output] = "/photos/out";
     return options;
 }
 
@@ -170,17 +196,17 @@ std::string collect_failure(const OptionTexts& options)
 TEST(CollectJobParams, ReadsEveryOption)
 {
     OptionTexts options;
-    options.input = "  /photos/in  ";
-    options.output = "\t/photos/out\n";
-    options.watermark = "\u3000/photos/marks\u00A0";
-    options.requested = "7";
-    options.per = "4";
-    options.size = "1080x1920";
-    options.upscale = "2.5";
-    options.gap = "12";
-    options.bg = " white ";
-    options.prefix = "  Cats_and  Dogs  ";
-    options.startnum = "42";
+    options[Option::input] = "  /photos/in  ";
+    options[Option::output] = "\t/photos/out\n";
+    options[Option::watermark] = "\u3000/photos/marks\u00A0";
+    options[Option::requested] = "7";
+    options[Option::per] = "4";
+    options[Option::size] = "1080x1920";
+    options[Option::upscale] = "2.5";
+    options[Option::gap] = "12";
+    options[Option::bg] = " white ";
+    options[Option::prefix] = "  Cats_and  Dogs  ";
+    options[Option::startnum] = "42";
 
     const JobParams params = collect_job_params(options, JobMode::preview);
     EXPECT_EQ(params.input_path, "/photos/in");
@@ -204,12 +230,12 @@ TEST(CollectJobParams, PassesNumbersThatTheWorkerJudges)
 {
     // Only readability is checked here; range and meaning are the worker's business.
     OptionTexts options = sample_options();
-    options.requested = "-3";
-    options.per = "3";
-    options.upscale = "0";
-    options.gap = "-10";
-    options.size = "800x";
-    options.bg = "not a color";
+    options[Option::requested] = "-3";
+    options[Option::per] = "3";
+    options[Option::upscale] = "0";
+    options[Option::gap] = "-10";
+    options[Option::size] = "800x";
+    options[Option::bg] = "not a color";
     const JobParams params = collect_job_params(options, JobMode::run);
     EXPECT_EQ(params.requested_num_grids, -3);
     EXPECT_EQ(params.images_per_grid, 3);
@@ -225,7 +251,7 @@ TEST(CollectJobParams, BlankBackgroundBecomesBlack)
     for (const std::string bg : {"", "   ", "\u3000"}) {
         SCOPED_TRACE("\"" + bg + "\"");
         OptionTexts options = sample_options();
-        options.bg = bg;
+        options[Option::bg] = bg;
         EXPECT_EQ(collect_job_params(options, JobMode::run).bg_color, "#000000");
     }
 }
@@ -235,11 +261,11 @@ TEST(CollectJobParams, StartNumberBelowOneBecomesOne)
     const struct {
         std::string text;
         int start;
-    } cases[] = {{"0", 1}, {"-5", 1}, {"1", 1}, {"2", 2}, {" 9 ", 9}};
+    } cases[] = {{"0", 1}, {"-5", 1}, {"-3000000000", 1}, {"1", 1}, {"2", 2}, {" 9 ", 9}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         OptionTexts options = sample_options();
-        options.startnum = c.text;
+        options[Option::startnum] = c.text;
         EXPECT_EQ(collect_job_params(options, JobMode::run).start_number, c.start);
     }
 }
@@ -247,10 +273,10 @@ TEST(CollectJobParams, StartNumberBelowOneBecomesOne)
 TEST(CollectJobParams, PrefixAndFolderTextsNeverFail)
 {
     OptionTexts options = sample_options();
-    options.prefix = "!!!";
-    options.input = "";
-    options.output = "   ";
-    options.watermark = "no such folder";
+    options[Option::prefix] = "!!!";
+    options[Option::input] = "";
+    options[Option::output] = "   ";
+    options[Option::watermark] = "no such folder";
     const JobParams params = collect_job_params(options, JobMode::run);
     EXPECT_EQ(params.prefix_slug, "");
     EXPECT_EQ(params.input_path, "");
@@ -258,27 +284,31 @@ TEST(CollectJobParams, PrefixAndFolderTextsNeverFail)
     EXPECT_EQ(params.watermark_path, "no such folder");
 }
 
-TEST(CollectJobParams, EachNumericOptionFailsOnTextThatIsNoNumber)
+TEST(CollectJobParams, EachNumericOptionFailsOnTextThatIsNoNumberOrDoesNotFit)
 {
     const struct {
-        const char* label;
-        std::string OptionTexts::*field;
+        Option option;
         std::string bad;
+        std::string message;
     } cases[] = {
-        {"How many grids to try", &OptionTexts::requested, "abc"},
-        {"How many grids to try", &OptionTexts::requested, ""},
-        {"Images per grid", &OptionTexts::per, "four"},
-        {"Upscale factor", &OptionTexts::upscale, "x2"},
-        {"Upscale factor", &OptionTexts::upscale, "nan"},
-        {"Cell gap", &OptionTexts::gap, "1.5"},
-        {"Start number", &OptionTexts::startnum, ""},
-        {"Start number", &OptionTexts::startnum, "first"},
+        {Option::requested, "abc", R"(How many grids to try: "abc" is not a whole number.)"},
+        {Option::requested, "", R"(How many grids to try: "" is not a whole number.)"},
+        {Option::requested, "3000000000", R"(How many grids to try: "3000000000" is out of range.)"},
+        {Option::per, "four", R"(Images per grid: "four" is not a whole number.)"},
+        {Option::per, "-99999999999", R"(Images per grid: "-99999999999" is out of range.)"},
+        {Option::upscale, "x2", R"(Upscale factor: "x2" is not a number.)"},
+        {Option::upscale, "nan", R"(Upscale factor: "nan" is not a number.)"},
+        {Option::upscale, "1e400", R"(Upscale factor: "1e400" is out of range.)"},
+        {Option::gap, "1.5", R"(Cell gap (px): "1.5" is not a whole number.)"},
+        {Option::startnum, "", R"(Start number: "" is not a whole number.)"},
+        {Option::startnum, "first", R"(Start number: "first" is not a whole number.)"},
+        {Option::startnum, "3000000000", R"(Start number: "3000000000" is out of range.)"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.label) + " = \"" + c.bad + "\"");
+        SCOPED_TRACE(std::string(option_spec(c.option).key) + " = \"" + c.bad + "\"");
         OptionTexts options = sample_options();
-        options.*c.field = c.bad;
-        EXPECT_THAT(collect_failure(options), HasSubstr(c.label));
+        options[c.option] = c.bad;
+        EXPECT_EQ(collect_failure(options), c.message);
     }
 }
 
@@ -287,26 +317,26 @@ TEST(CollectJobParams, FirstFailureInReadingOrderIsReported)
     // Every numeric option is bad; repairing them one by one in reading order
     // must move the report to the next one each time.
     OptionTexts options = sample_options();
-    options.requested = "r";
-    options.per = "p";
-    options.upscale = "u";
-    options.gap = "g";
-    options.startnum = "s";
+    options[Option::requested] = "r";
+    options[Option::per] = "p";
+    options[Option::upscale] = "u";
+    options[Option::gap] = "g";
+    options[Option::startnum] = "s";
     // Non-numeric texts in between never get in the way.
-    options.size = "nonsense";
-    options.bg = "";
-    options.prefix = "???";
+    options[Option::size] = "nonsense";
+    options[Option::bg] = "";
+    options[Option::prefix] = "???";
 
     EXPECT_THAT(collect_failure(options), HasSubstr("How many grids to try"));
-    options.requested = "100";
+    options[Option::requested] = "100";
     EXPECT_THAT(collect_failure(options), HasSubstr("Images per grid"));
-    options.per = "2";
+    options[Option::per] = "2";
     EXPECT_THAT(collect_failure(options), HasSubstr("Upscale factor"));
-    options.upscale = "1.0";
+    options[Option::upscale] = "1.0";
     EXPECT_THAT(collect_failure(options), HasSubstr("Cell gap"));
-    options.gap = "0";
+    options[Option::gap] = "0";
     EXPECT_THAT(collect_failure(options), HasSubstr("Start number"));
-    options.startnum = "1";
+    options[Option::startnum] = "1";
     EXPECT_EQ(collect_failure(options), "(no failure)");
 }
 
@@ -325,8 +355,8 @@ protected:
     static JobParams params(std::string input, std::string output, JobMode mode)
     {
         OptionTexts options;
-        options.input = std::move(input);
-        options.output = std::move(output);
+        options[Option::input] = std::move(input);
+        options[Option::output] = std::move(output);
         return collect_job_params(options, mode);
     }
 

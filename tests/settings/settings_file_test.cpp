@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "settings/settings_file.h"
 #include "tests/support/fixtures.h"
 
@@ -7,6 +11,27 @@ using namespace quillmere;
 using namespace quillmere::testing;
 
 namespace {
+
+// HOME set for one case; the old value comes back afterwards.
+class ScopedHome {
+public:
+    explicit ScopedHome(const char* value)
+    {
+        if (const char* previous = std::getenv("HOME"))
+            previous_ = previous;
+        setenv("HOME", value, 1);
+    }
+    ~ScopedHome()
+    {
+        if (previous_)
+            setenv("HOME", previous_->c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+
+private:
+    std::optional<std::string> previous_;
+};
 
 class SettingsFileTest : public ::testing::Test {
 protected:
@@ -23,8 +48,8 @@ protected:
 TEST_F(SettingsFileTest, WritesTheExactLayout)
 {
     OptionTexts options;
-    options.input = "D:/photos/summer";
-    options.output = "D:/grids";
+    options[Option::input] = "D:/photos/summer";
+    options[Option::output] = "D:/grids";
     save_config(settings_from_options(options), paths);
     EXPECT_EQ(read_bytes(paths.current),
               "{\n"
@@ -46,10 +71,10 @@ TEST_F(SettingsFileTest, WritesTheExactLayout)
 TEST_F(SettingsFileTest, TextsRoundTripWithRawUtf8AndJsonEscapes)
 {
     OptionTexts options;
-    options.input = "C:\\Fotos\\Café \"東京\"";
-    options.prefix = std::string("tab\there, line\nbreak, bell\x07, unit\x1f");
-    options.watermark = "  spaced  ";
-    options.bg = "";
+    options[Option::input] = "C:\\Fotos\\Café \"東京\"";
+    options[Option::prefix] = std::string("tab\there, line\nbreak, bell\x07, unit\x1f");
+    options[Option::watermark] = "  spaced  ";
+    options[Option::bg] = "";
     const std::string text = [&] {
         save_config(settings_from_options(options), paths);
         return read_bytes(paths.current);
@@ -58,10 +83,10 @@ TEST_F(SettingsFileTest, TextsRoundTripWithRawUtf8AndJsonEscapes)
     EXPECT_NE(text.find(R"("prefix": "tab\there, line\nbreak, bell\u0007, unit\u001f")"), std::string::npos) << text;
 
     const OptionTexts loaded = options_from_settings(load_config(paths));
-    EXPECT_EQ(loaded.input, options.input);
-    EXPECT_EQ(loaded.prefix, options.prefix);
-    EXPECT_EQ(loaded.watermark, options.watermark);  // kept as typed, white space and all
-    EXPECT_EQ(loaded.bg, "");
+    EXPECT_EQ(loaded[Option::input], options[Option::input]);
+    EXPECT_EQ(loaded[Option::prefix], options[Option::prefix]);
+    EXPECT_EQ(loaded[Option::watermark], options[Option::watermark]);  // kept as typed, white space and all
+    EXPECT_EQ(loaded[Option::bg], "");
 }
 
 TEST_F(SettingsFileTest, NumbersAreWrittenAsNumbers)
@@ -74,10 +99,10 @@ TEST_F(SettingsFileTest, NumbersAreWrittenAsNumbers)
                           Case{" 0.1 ", "0.1"}}) {
         SCOPED_TRACE(c.upscale);
         OptionTexts options;
-        options.upscale = c.upscale;
-        options.startnum = "0";
-        options.requested = " 12 ";
-        options.size = "800x";
+        options[Option::upscale] = c.upscale;
+        options[Option::startnum] = "0";
+        options[Option::requested] = " 12 ";
+        options[Option::size] = "800x";
         save_config(settings_from_options(options), paths);
         const std::string text = read_bytes(paths.current);
         EXPECT_NE(text.find(std::string("\"upscale\": ") + c.written + ","), std::string::npos) << text;
@@ -90,7 +115,7 @@ TEST_F(SettingsFileTest, NumbersAreWrittenAsNumbers)
 TEST_F(SettingsFileTest, TextThatIsNotUtf8StillGivesValidJson)
 {
     OptionTexts options;
-    options.input = "/photos/\xff\xfe-raw";
+    options[Option::input] = "/photos/\xff\xfe-raw";
     save_config(settings_from_options(options), paths);
     const SettingsRecord record = load_config(paths);
     ASSERT_TRUE(record.contains("input"));
@@ -126,7 +151,7 @@ TEST_F(SettingsFileTest, TheLegacyFileIsReadOnlyWhileTheCurrentOneIsMissing)
             std::filesystem::create_directory(paths.current);
         if (c.legacy_text)
             write_bytes(paths.legacy, *c.legacy_text);
-        EXPECT_EQ(options_from_settings(load_config(paths)).input, c.expected_input);
+        EXPECT_EQ(options_from_settings(load_config(paths))[Option::input], c.expected_input);
     }
 }
 
@@ -134,11 +159,11 @@ TEST_F(SettingsFileTest, SavingNeverTouchesTheLegacyFileAndTheCurrentOneWinsAfte
 {
     write_bytes(paths.legacy, R"({"input": "legacy", "gap": 7})");
     OptionTexts options = options_from_settings(load_config(paths));
-    EXPECT_EQ(options.gap, "7");
-    options.input = "new";
+    EXPECT_EQ(options[Option::gap], "7");
+    options[Option::input] = "new";
     save_config(settings_from_options(options), paths);
     EXPECT_EQ(read_bytes(paths.legacy), R"({"input": "legacy", "gap": 7})");
-    EXPECT_EQ(options_from_settings(load_config(paths)).input, "new");
+    EXPECT_EQ(options_from_settings(load_config(paths))[Option::input], "new");
 }
 
 TEST_F(SettingsFileTest, DamagedFilesGiveTheDefaults)
@@ -159,14 +184,87 @@ TEST_F(SettingsFileTest, DamagedFilesGiveTheDefaults)
         write_bytes(paths.current, text);
         EXPECT_TRUE(load_config(paths).empty());
         const OptionTexts defaults;
-        EXPECT_EQ(options_from_settings(load_config(paths)).size, defaults.size);
+        EXPECT_EQ(options_from_settings(load_config(paths))[Option::size], defaults[Option::size]);
     }
+}
+
+TEST_F(SettingsFileTest, OneUnreadableMemberGetsItsDefaultAndTheOthersStay)
+{
+    const std::string deep = std::string(200, '[') + std::string(200, ']');
+    const struct {
+        const char* name;
+        std::string member;  // in a file that also holds "input" and "prefix"
+        Option option;
+    } cases[] = {
+        {"number too large for a double", R"("requested": 1e400)", Option::requested},
+        {"negative number too large", R"("upscale": -2.5E+999)", Option::upscale},
+        {"member nested too deep", R"("size": )" + deep, Option::size},
+        {"unknown member nested too deep", R"("other": {"a": )" + deep + "}", Option::gap},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_bytes(paths.current, R"({"input": "/photos", )" + c.member + R"(, "prefix": "1e400 [[["})");
+        const OptionTexts loaded = options_from_settings(load_config(paths));
+        EXPECT_EQ(loaded[c.option], option_spec(c.option).initial);
+        EXPECT_EQ(loaded[Option::input], "/photos");
+        EXPECT_EQ(loaded[Option::prefix], "1e400 [[[");  // text inside a string is no number
+    }
+}
+
+TEST_F(SettingsFileTest, WithoutAHomeFolderNothingIsReadOrWritten)
+{
+    const ConfigPaths none{};
+    const std::filesystem::path started_in = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    write_bytes(dir / ".quillmere_config.json", R"({"input": "/photos"})");
+
+    EXPECT_TRUE(load_config(none).empty());
+    save_config(settings_from_options(OptionTexts{}), none);
+
+    std::filesystem::current_path(started_in);
+    EXPECT_EQ(read_bytes(dir / ".quillmere_config.json"), R"({"input": "/photos"})");
+    EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{".quillmere_config.json"});
+}
+
+TEST_F(SettingsFileTest, AHomeFolderThatIsNoAbsolutePathCountsAsNone)
+{
+    const ScopedHome home("relative/home");
+    EXPECT_TRUE(config_paths().current.empty());
+    EXPECT_TRUE(config_paths().legacy.empty());
+}
+
+TEST_F(SettingsFileTest, SavingThroughALinkKeepsTheLinkAndTheFilesPermissions)
+{
+    namespace fs = std::filesystem;
+    const fs::path target = dir / "dotfiles" / "quillmere.json";
+    write_bytes(target, R"({"input": "/old"})");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(fs::path("dotfiles") / "quillmere.json", paths.current);
+
+    OptionTexts options;
+    options[Option::input] = "/new";
+    save_config(settings_from_options(options), paths);
+
+    EXPECT_TRUE(fs::is_symlink(paths.current));
+    EXPECT_EQ(options_from_settings(load_config(paths))[Option::input], "/new");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(files_below(dir / "dotfiles"), std::vector<std::string>{"quillmere.json"});
+}
+
+TEST_F(SettingsFileTest, ALinkToNoFileYetGetsTheFileWhereItPoints)
+{
+    namespace fs = std::filesystem;
+    fs::create_directory(dir / "dotfiles");
+    fs::create_symlink(dir / "dotfiles" / "quillmere.json", paths.current);
+    save_config(settings_from_options(OptionTexts{}), paths);
+    EXPECT_TRUE(fs::is_symlink(paths.current));
+    EXPECT_TRUE(fs::is_regular_file(dir / "dotfiles" / "quillmere.json"));
 }
 
 TEST_F(SettingsFileTest, AByteOrderMarkIsIgnored)
 {
     write_bytes(paths.current, "\xEF\xBB\xBF{\"input\": \"/photos\"}");
-    EXPECT_EQ(options_from_settings(load_config(paths)).input, "/photos");
+    EXPECT_EQ(options_from_settings(load_config(paths))[Option::input], "/photos");
 }
 
 TEST_F(SettingsFileTest, MembersOfOtherTypesBecomeText)
@@ -174,15 +272,15 @@ TEST_F(SettingsFileTest, MembersOfOtherTypesBecomeText)
     write_bytes(paths.current, R"({"requested": 3, "upscale": 2.5, "per": "4", "gap": true, "bg": null,
         "size": [700, 700], "prefix": {"a": 1}, "startnum": -5, "unknown": 1})");
     const OptionTexts options = options_from_settings(load_config(paths));
-    EXPECT_EQ(options.requested, "3");
-    EXPECT_EQ(options.upscale, "2.5");
-    EXPECT_EQ(options.per, "4");
-    EXPECT_EQ(options.gap, "true");       // refused as a number when a job starts
-    EXPECT_EQ(options.bg, "#000000");     // null counts as missing
-    EXPECT_EQ(options.size, "[700,700]");  // no canvas size: 600 x 1200 at the job start
-    EXPECT_EQ(options.prefix, R"({"a":1})");
-    EXPECT_EQ(options.startnum, "-5");
-    EXPECT_EQ(options.input, "");
+    EXPECT_EQ(options[Option::requested], "3");
+    EXPECT_EQ(options[Option::upscale], "2.5");
+    EXPECT_EQ(options[Option::per], "4");
+    EXPECT_EQ(options[Option::gap], "true");       // refused as a number when a job starts
+    EXPECT_EQ(options[Option::bg], "#000000");     // null counts as missing
+    EXPECT_EQ(options[Option::size], "[700,700]");  // no canvas size: 600 x 1200 at the job start
+    EXPECT_EQ(options[Option::prefix], R"({"a":1})");
+    EXPECT_EQ(options[Option::startnum], "-5");
+    EXPECT_EQ(options[Option::input], "");
 }
 
 TEST_F(SettingsFileTest, AFailedSaveIsSilentAndLeavesNothingBehind)
@@ -212,27 +310,26 @@ TEST_F(SettingsFileTest, ReadOnlyHomeMakesSavingSilentAndKeepsTheOldFile)
     write_bytes(paths.current, R"({"input": "/photos"})");
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     OptionTexts options;
-    options.input = "/elsewhere";
+    options[Option::input] = "/elsewhere";
     EXPECT_NO_THROW(save_config(settings_from_options(options), paths));
-    EXPECT_EQ(options_from_settings(load_config(paths)).input, "/photos");
+    EXPECT_EQ(options_from_settings(load_config(paths))[Option::input], "/photos");
     EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{".quillmere_config.json"});
 }
 
 TEST_F(SettingsFileTest, AllValuesRoundTrip)
 {
-    const OptionTexts options{"/in", "/out", "/marks", "7", "6", "700x700", "3.0", "12", "white", "Summer Sale", "9"};
+    const std::pair<Option, std::string> values[] = {
+        {Option::input, "/in"},     {Option::output, "/out"},   {Option::watermark, "/marks"},
+        {Option::requested, "7"},   {Option::per, "6"},         {Option::size, "700x700"},
+        {Option::upscale, "3.0"},   {Option::gap, "12"},        {Option::bg, "white"},
+        {Option::prefix, "Summer Sale"}, {Option::startnum, "9"},
+    };
+    OptionTexts options;
+    for (const auto& [option, text] : values)
+        options[option] = text;
     const OptionTexts loaded = saved_and_loaded(options);
-    EXPECT_EQ(loaded.input, "/in");
-    EXPECT_EQ(loaded.output, "/out");
-    EXPECT_EQ(loaded.watermark, "/marks");
-    EXPECT_EQ(loaded.requested, "7");
-    EXPECT_EQ(loaded.per, "6");
-    EXPECT_EQ(loaded.size, "700x700");
-    EXPECT_EQ(loaded.upscale, "3.0");
-    EXPECT_EQ(loaded.gap, "12");
-    EXPECT_EQ(loaded.bg, "white");
-    EXPECT_EQ(loaded.prefix, "Summer Sale");
-    EXPECT_EQ(loaded.startnum, "9");
+    for (const auto& [option, text] : values)
+        EXPECT_EQ(loaded[option], text) << option_spec(option).key;
 }
 
 }  // namespace

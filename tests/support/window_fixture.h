@@ -11,6 +11,7 @@
 
 #include "tests/support/fixtures.h"
 #include "ui/app.h"
+#include "ui/log_panel.h"
 
 namespace quillmere::testing {
 
@@ -63,6 +64,7 @@ protected:
         auto recording = std::make_unique<RecordingDialogs>();
         dialogs = recording.get();
         app->set_dialogs(std::move(recording));
+        ui = app->parts();
     }
 
     ~WindowTest() override { app->finish_running_job(); }
@@ -83,6 +85,7 @@ protected:
 
     TempDir home;
     std::unique_ptr<App> app;
+    App::Parts ui{};  // the window's controls and values, which stay for its life
     RecordingDialogs* dialogs = nullptr;
 };
 

@@ -3,6 +3,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QWheelEvent>
+#include <functional>
 
 #include "tests/support/window_fixture.h"
 #include "ui/choice_box.h"
@@ -23,14 +26,6 @@ void type_into(QWidget* widget, const QString& text)
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(widget, &release);
     }
-}
-
-void press_key(QWidget* widget, Qt::Key key)
-{
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &release);
 }
 
 // Counts the runs of the capacity estimate from the moment the window is built.
@@ -67,7 +62,7 @@ protected:
         return buttons.size() == 3 ? buttons[row] : nullptr;
     }
 
-    QString label() const { return app->max_label->text(); }
+    QString label() const { return ui.estimate_label->text(); }
 
     int runs = 0;
     TempDir work;
@@ -75,7 +70,7 @@ protected:
 
 TEST_F(EstimateWiring, EachWriteOfAWatchedValueRunsItOnceEvenWhenUnchanged)
 {
-    for (ObservableValue* value : {&app->input_var, &app->watermark_var, &app->pergrid_var}) {
+    for (ObservableValue* value : {&ui.value(Option::input), &ui.value(Option::watermark), &ui.value(Option::per)}) {
         runs = 0;
         value->set("4");
         EXPECT_EQ(runs, 1);
@@ -86,13 +81,13 @@ TEST_F(EstimateWiring, EachWriteOfAWatchedValueRunsItOnceEvenWhenUnchanged)
 
 TEST_F(EstimateWiring, OtherValuesNeverRunIt)
 {
-    for (ObservableValue* value : {&app->output_var, &app->requested_var, &app->size_var, &app->upscale_var,
-                                   &app->gap_var, &app->bg_var, &app->prefix_var, &app->startnum_var})
-        value->set("4");
-    app->sp_gap->stepBy(1);
-    app->sp_start->stepBy(1);
-    Q_EMIT app->cb_size->activated(2);
-    Q_EMIT app->cb_up->activated(2);
+    for (const Option unwatched : {Option::output, Option::requested, Option::size, Option::upscale, Option::gap,
+                                   Option::bg, Option::prefix, Option::startnum})
+        ui.value(unwatched).set("4");
+    ui.gap_spin->stepBy(1);
+    ui.start_number_spin->stepBy(1);
+    Q_EMIT ui.canvas_size_choice->activated(2);
+    Q_EMIT ui.upscale_choice->activated(2);
     EXPECT_EQ(runs, 0);
 }
 
@@ -105,12 +100,12 @@ TEST_F(EstimateWiring, TypingRunsItOncePerEditOfTheInputOrWatermarkEntryOnly)
         int runs;
     };
     const Entry entries[] = {
-        {"input", entry_showing(app->input_var), app->input_var, 3},
-        {"watermark", entry_showing(app->watermark_var), app->watermark_var, 3},
-        {"output", entry_showing(app->output_var), app->output_var, 0},
-        {"prefix", entry_showing(app->prefix_var), app->prefix_var, 0},
-        {"background", app->ent_bg, app->bg_var, 0},
-        {"grids to try", app->sp1, app->requested_var, 0},
+        {"input", entry_showing(ui.value(Option::input)), ui.value(Option::input), 3},
+        {"watermark", entry_showing(ui.value(Option::watermark)), ui.value(Option::watermark), 3},
+        {"output", entry_showing(ui.value(Option::output)), ui.value(Option::output), 0},
+        {"prefix", entry_showing(ui.value(Option::prefix)), ui.value(Option::prefix), 0},
+        {"background", ui.background_entry, ui.value(Option::bg), 0},
+        {"grids to try", ui.requested_spin, ui.value(Option::requested), 0},
     };
     for (const Entry& entry : entries) {
         SCOPED_TRACE(entry.name);
@@ -124,31 +119,57 @@ TEST_F(EstimateWiring, TypingRunsItOncePerEditOfTheInputOrWatermarkEntryOnly)
 
 TEST_F(EstimateWiring, SelectingImagesPerGridRunsItTwice)
 {
-    Q_EMIT app->cb_per->activated(1);
-    EXPECT_EQ(app->pergrid_var.get(), "4");
+    Q_EMIT ui.per_grid_choice->activated(1);
+    EXPECT_EQ(ui.value(Option::per).get(), "4");
     EXPECT_EQ(runs, 2);
 }
 
-TEST_F(EstimateWiring, SteppingGridsToTryRunsItOncePerStep)
+TEST_F(EstimateWiring, EveryWayOfSteppingGridsToTryMovesByOneAndRunsItOnce)
 {
-    app->sp1->stepBy(1);
-    EXPECT_EQ(app->requested_var.get(), "101");
-    EXPECT_EQ(runs, 1);
-    press_key(app->sp1, Qt::Key_Down);
-    EXPECT_EQ(app->requested_var.get(), "100");
-    EXPECT_EQ(runs, 2);
+    const auto key = [this](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        return [this, key, modifiers] { QTest::keyClick(ui.requested_spin, key, modifiers); };
+    };
+    const auto wheel = [this](int notches, Qt::KeyboardModifiers modifiers) {
+        return [this, notches, modifiers] {
+            const QPointF centre = QRectF(ui.requested_spin->rect()).center();
+            QWheelEvent event(centre, ui.requested_spin->mapToGlobal(centre), {}, {0, 120 * notches}, Qt::NoButton,
+                              modifiers, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(ui.requested_spin, &event);
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        int by;
+    } ways[] = {
+        {"arrow button", [this] { ui.requested_spin->stepBy(1); }, 1},
+        {"down key", key(Qt::Key_Down, Qt::NoModifier), -1},
+        {"page up", key(Qt::Key_PageUp, Qt::NoModifier), 1},
+        {"page down", key(Qt::Key_PageDown, Qt::NoModifier), -1},
+        {"ctrl+page up", key(Qt::Key_PageUp, Qt::ControlModifier), 1},
+        {"wheel", wheel(1, Qt::NoModifier), 1},
+        {"ctrl+wheel", wheel(-1, Qt::ControlModifier), -1},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ui.value(Option::requested).set("100");
+        runs = 0;
+        way.step();
+        EXPECT_EQ(ui.value(Option::requested).get(), QString::number(100 + way.by));
+        EXPECT_EQ(runs, 1);
+    }
 }
 
 TEST_F(EstimateWiring, SteppingGridsToTryRefreshesTheLabelFromTheDisk)
 {
     write_images(work / "shoot", 2);
-    app->input_var.set(qtext(work / "shoot"));
+    ui.value(Option::input).set(qtext(work / "shoot"));
     EXPECT_EQ(label(), "Max grids available: 1");
 
     write_images(work / "shoot", 6);
-    app->requested_var.set("5");
+    ui.value(Option::requested).set("5");
     EXPECT_EQ(label(), "Max grids available: 1") << "typing a count does not refresh";
-    app->sp1->stepBy(1);
+    ui.requested_spin->stepBy(1);
     EXPECT_EQ(label(), "Max grids available: 3");
 }
 
@@ -156,7 +177,7 @@ struct ChooserCase {
     const char* name;
     int row;
     bool answered;
-    ObservableValue App::*value;
+    Option option;
     QString title;
     int runs;
 };
@@ -173,16 +194,16 @@ TEST_P(FolderChoosers, RunTheEstimateAsTheirRowRequires)
     const ChooserCase& chooser = GetParam();
     write_images(work / "shoot", 4);
     write_images(work / "marks", 1);
-    app->input_var.set(qtext(work / "shoot"));
-    app->output_var.set("kept");
-    app->watermark_var.set(qtext(work / "marks"));
+    ui.value(Option::input).set(qtext(work / "shoot"));
+    ui.value(Option::output).set("kept");
+    ui.value(Option::watermark).set(qtext(work / "marks"));
     const QString label_before = label();
     ASSERT_EQ(label_before, "Max grids available: 1");
     const fs::path chosen = work / "chosen";
     write_images(chosen, 6);
     if (chooser.answered)
         dialogs->folder_answers->append(qtext(chosen));
-    const QString before = (app.get()->*chooser.value).get();
+    const QString before = ui.value(chooser.option).get();
     runs = 0;
 
     QPushButton* button = browse(chooser.row);
@@ -190,7 +211,7 @@ TEST_P(FolderChoosers, RunTheEstimateAsTheirRowRequires)
     button->click();
 
     EXPECT_EQ(*dialogs->chooser_titles, QStringList{chooser.title});
-    EXPECT_EQ((app.get()->*chooser.value).get(), chooser.answered ? qtext(chosen) : before);
+    EXPECT_EQ(ui.value(chooser.option).get(), chooser.answered ? qtext(chosen) : before);
     EXPECT_EQ(runs, chooser.runs);
     if (!chooser.answered || chooser.row == 1) {
         EXPECT_EQ(label(), label_before);
@@ -200,12 +221,12 @@ TEST_P(FolderChoosers, RunTheEstimateAsTheirRowRequires)
 
 INSTANTIATE_TEST_SUITE_P(
     Estimate, FolderChoosers,
-    ::testing::Values(ChooserCase{"Input", 0, true, &App::input_var, "Select Input Folder", 2},
-                      ChooserCase{"InputCancelled", 0, false, &App::input_var, "Select Input Folder", 0},
-                      ChooserCase{"Output", 1, true, &App::output_var, "Select Output Folder", 0},
-                      ChooserCase{"OutputCancelled", 1, false, &App::output_var, "Select Output Folder", 0},
-                      ChooserCase{"Watermark", 2, true, &App::watermark_var, "Select Watermark Folder", 1},
-                      ChooserCase{"WatermarkCancelled", 2, false, &App::watermark_var, "Select Watermark Folder",
+    ::testing::Values(ChooserCase{"Input", 0, true, Option::input, "Select Input Folder", 2},
+                      ChooserCase{"InputCancelled", 0, false, Option::input, "Select Input Folder", 0},
+                      ChooserCase{"Output", 1, true, Option::output, "Select Output Folder", 0},
+                      ChooserCase{"OutputCancelled", 1, false, Option::output, "Select Output Folder", 0},
+                      ChooserCase{"Watermark", 2, true, Option::watermark, "Select Watermark Folder", 1},
+                      ChooserCase{"WatermarkCancelled", 2, false, Option::watermark, "Select Watermark Folder",
                                   0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -220,13 +241,13 @@ TEST_F(EstimateWiring, ChosenInputFolderShowsItsCount)
 TEST_F(EstimateWiring, StartingAndEndingAJobRunNothing)
 {
     write_images(work / "shoot", 4);
-    app->input_var.set(qtext(work / "shoot"));
-    app->output_var.set(qtext(work / "out"));
-    app->size_var.set("60x120");
+    ui.value(Option::input).set(qtext(work / "shoot"));
+    ui.value(Option::output).set(qtext(work / "out"));
+    ui.value(Option::size).set("60x120");
     runs = 0;
-    app->btn_run->click();
+    ui.run_button->click();
     ASSERT_TRUE(dialogs->shown->empty());
-    ASSERT_TRUE(process_until([&] { return app->lbl_status->text().startsWith("Done."); }));
+    ASSERT_TRUE(process_until([&] { return ui.status_label->text().startsWith("Done."); }));
     EXPECT_EQ(runs, 0);
 }
 
@@ -247,22 +268,22 @@ protected:
 
 TEST_F(ShootEstimate, LabelFollowsTheFoldersAndImagesPerGrid)
 {
-    app->input_var.set(qtext(shoot));
+    ui.value(Option::input).set(qtext(shoot));
     EXPECT_EQ(label(), "Max grids available: 10");
 
     // The cats folders draw 4 and 3 on "Cats"; the input folder itself takes
     // both top-level marks, leaving none for dogs.
-    app->watermark_var.set(qtext(marks));
+    ui.value(Option::watermark).set(qtext(marks));
     EXPECT_EQ(label(), "Max grids available: 9");
 
-    Q_EMIT app->cb_per->activated(1);  // 4 per grid
+    Q_EMIT ui.per_grid_choice->activated(1);  // 4 per grid
     EXPECT_EQ(label(), "Max grids available: 4");
 
-    app->pergrid_var.set("3");
+    ui.value(Option::per).set("3");
     EXPECT_EQ(label(), "Max grids available: –");
 
-    app->pergrid_var.set("2");
-    app->input_var.set("");
+    ui.value(Option::per).set("2");
+    ui.value(Option::input).set("");
     EXPECT_EQ(label(), "Max grids available: –");
 }
 
@@ -270,12 +291,12 @@ TEST_F(ShootEstimate, UnlistableWatermarkFolderKeepsTheLabelSilently)
 {
     if (running_as_root())
         GTEST_SKIP() << kNeedsUnprivilegedUser;
-    app->input_var.set(qtext(shoot));
+    ui.value(Option::input).set(qtext(shoot));
     ASSERT_EQ(label(), "Max grids available: 10");
     fs::permissions(marks, fs::perms::none);
     runs = 0;
 
-    app->watermark_var.set(qtext(marks));
+    ui.value(Option::watermark).set(qtext(marks));
 
     fs::permissions(marks, fs::perms::owner_all);
     EXPECT_EQ(label(), "Max grids available: 10");

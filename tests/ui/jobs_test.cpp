@@ -8,8 +8,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <chrono>
-#include <thread>
 
 #include "engine/worker/grid_worker.h"
 #include "tests/support/window_fixture.h"
@@ -39,12 +37,12 @@ protected:
     JobsTest()
     {
         write_images(input, 4);
-        app->input_var.set(qtext(input));
-        app->output_var.set(qtext(output));
-        app->size_var.set("60x120");
+        ui.value(Option::input).set(qtext(input));
+        ui.value(Option::output).set(qtext(output));
+        ui.value(Option::size).set("60x120");
     }
 
-    QString status() const { return app->lbl_status->text(); }
+    QString status() const { return ui.status_label->text(); }
 
     bool wait_for_status(const QString& text)
     {
@@ -58,16 +56,22 @@ protected:
     ::testing::AssertionResult controls_locked(bool locked) const
     {
         const std::vector<std::pair<const char*, QWidget*>> lockable = {
-            {"sp1", app->sp1},       {"cb_per", app->cb_per}, {"cb_size", app->cb_size},
-            {"cb_up", app->cb_up},   {"sp_gap", app->sp_gap}, {"ent_bg", app->ent_bg},
-            {"sp_start", app->sp_start}, {"btn_run", app->btn_run}, {"btn_preview", app->btn_preview},
+            {"grids to try", ui.requested_spin},
+            {"images per grid", ui.per_grid_choice},
+            {"canvas size", ui.canvas_size_choice},
+            {"upscale factor", ui.upscale_choice},
+            {"cell gap", ui.gap_spin},
+            {"background color", ui.background_entry},
+            {"start number", ui.start_number_spin},
+            {"Create Grids", ui.run_button},
+            {"Preview One Grid", ui.preview_button},
         };
         for (const auto& [name, control] : lockable) {
             if (control->isEnabled() == locked)
                 return ::testing::AssertionFailure() << name << (locked ? " is enabled" : " is disabled");
         }
-        if (app->btn_cancel->isEnabled() != locked)
-            return ::testing::AssertionFailure() << "btn_cancel is " << (locked ? "disabled" : "enabled");
+        if (ui.cancel_button->isEnabled() != locked)
+            return ::testing::AssertionFailure() << "Cancel is " << (locked ? "disabled" : "enabled");
         for (QLineEdit* edit : app->findChildren<QLineEdit*>()) {
             const bool inside_lockable = std::any_of(lockable.begin(), lockable.end(), [&](const auto& entry) {
                 return entry.second == edit || entry.second->isAncestorOf(edit);
@@ -83,7 +87,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    QStringList log_lines() const { return app->log->toPlainText().split('\n', Qt::SkipEmptyParts); }
+    QStringList log_lines() const { return ui.log_panel->toPlainText().split('\n', Qt::SkipEmptyParts); }
 
     // Presses `button` and tells whether that started a job without any box.
     ::testing::AssertionResult start(QPushButton* button)
@@ -91,7 +95,7 @@ protected:
         button->click();
         if (!dialogs->shown->empty())
             return ::testing::AssertionFailure() << "box shown: " << dialogs->shown->front().text.toStdString();
-        if (!app->worker)
+        if (!app->parts().worker)
             return ::testing::AssertionFailure() << "no worker was started";
         return ::testing::AssertionSuccess();
     }
@@ -107,7 +111,7 @@ protected:
 struct StartCheck {
     const char* name;
     bool preview;
-    std::vector<std::pair<ObservableValue App::*, QString>> values;  // "<missing>", "<file>" name fixture paths
+    std::vector<std::pair<Option , QString>> values;  // "<missing>", "<file>" name fixture paths
     QString title;
     QString text;  // empty: any description
 };
@@ -122,17 +126,17 @@ class StartChecks : public JobsTest, public ::testing::WithParamInterface<StartC
 TEST_P(StartChecks, ShowOneBoxAndLeaveTheWindowIdle)
 {
     const StartCheck& check = GetParam();
-    for (const auto& [member, text] : check.values) {
+    for (const auto& [option, text] : check.values) {
         QString value = text;
         if (value == "<missing>")
             value = qtext(work / "nowhere");
         else if (value == "<file>")
             value = qtext(input / "0.jpg");
-        (app.get()->*member).set(value);
+        ui.value(option).set(value);
     }
     app->log_write("line from before\n");
 
-    (check.preview ? app->btn_preview : app->btn_run)->click();
+    (check.preview ? ui.preview_button : ui.run_button)->click();
 
     ASSERT_EQ(dialogs->shown->size(), 1u);
     const auto& box = dialogs->shown->front();
@@ -145,8 +149,8 @@ TEST_P(StartChecks, ShowOneBoxAndLeaveTheWindowIdle)
     }
     EXPECT_EQ(status(), "Idle");
     EXPECT_TRUE(controls_locked(false));
-    EXPECT_EQ(app->worker, nullptr);
-    EXPECT_EQ(app->log->toPlainText(), "line from before\n");
+    EXPECT_EQ(app->parts().worker, nullptr);
+    EXPECT_EQ(ui.log_panel->toPlainText(), "line from before\n");
     EXPECT_TRUE(files_below(home.path()).empty()) << "settings were saved";
     EXPECT_FALSE(fs::exists(output));
 }
@@ -158,24 +162,24 @@ const QString kNoOutput = "Please select an output folder.";
 INSTANTIATE_TEST_SUITE_P(
     Jobs, StartChecks,
     ::testing::Values(
-        StartCheck{"RequestedText", false, {{&App::requested_var, "abc"}}, kInvalid, {}},
-        StartCheck{"RequestedEmpty", false, {{&App::requested_var, ""}}, kInvalid, {}},
-        StartCheck{"RequestedTextOnPreview", true, {{&App::requested_var, "abc"}}, kInvalid, {}},
-        StartCheck{"PerEmpty", false, {{&App::pergrid_var, ""}}, kInvalid, {}},
-        StartCheck{"UpscaleText", false, {{&App::upscale_var, "x2"}}, kInvalid, {}},
-        StartCheck{"StartNumberEmpty", false, {{&App::startnum_var, ""}}, kInvalid, {}},
+        StartCheck{"RequestedText", false, {{Option::requested, "abc"}}, kInvalid, {}},
+        StartCheck{"RequestedEmpty", false, {{Option::requested, ""}}, kInvalid, {}},
+        StartCheck{"RequestedTextOnPreview", true, {{Option::requested, "abc"}}, kInvalid, {}},
+        StartCheck{"PerEmpty", false, {{Option::per, ""}}, kInvalid, {}},
+        StartCheck{"UpscaleText", false, {{Option::upscale, "x2"}}, kInvalid, {}},
+        StartCheck{"StartNumberEmpty", false, {{Option::startnum, ""}}, kInvalid, {}},
         StartCheck{"GapBeforeFolders",
                    false,
-                   {{&App::gap_var, "wide"}, {&App::input_var, ""}, {&App::output_var, ""}},
+                   {{Option::gap, "wide"}, {Option::input, ""}, {Option::output, ""}},
                    kInvalid,
                    {}},
-        StartCheck{"InputBeforeOutput", false, {{&App::input_var, ""}, {&App::output_var, ""}}, "Error", kNoInput},
-        StartCheck{"InputMissing", false, {{&App::input_var, "<missing>"}}, "Error", kNoInput},
-        StartCheck{"InputIsAFile", false, {{&App::input_var, "<file>"}}, "Error", kNoInput},
-        StartCheck{"InputOnlySpaces", true, {{&App::input_var, "   "}}, "Error", kNoInput},
-        StartCheck{"PreviewInputMissing", true, {{&App::input_var, "<missing>"}}, "Error", kNoInput},
-        StartCheck{"OutputEmpty", false, {{&App::output_var, ""}}, "Error", kNoOutput},
-        StartCheck{"OutputThreeSpaces", false, {{&App::output_var, "   "}}, "Error", kNoOutput}),
+        StartCheck{"InputBeforeOutput", false, {{Option::input, ""}, {Option::output, ""}}, "Error", kNoInput},
+        StartCheck{"InputMissing", false, {{Option::input, "<missing>"}}, "Error", kNoInput},
+        StartCheck{"InputIsAFile", false, {{Option::input, "<file>"}}, "Error", kNoInput},
+        StartCheck{"InputOnlySpaces", true, {{Option::input, "   "}}, "Error", kNoInput},
+        StartCheck{"PreviewInputMissing", true, {{Option::input, "<missing>"}}, "Error", kNoInput},
+        StartCheck{"OutputEmpty", false, {{Option::output, ""}}, "Error", kNoOutput},
+        StartCheck{"OutputThreeSpaces", false, {{Option::output, "   "}}, "Error", kNoOutput}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -184,20 +188,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(JobsTest, RunLocksClearsTheLogThenSavesEveryGridAndUnlocks)
 {
     app->log_write("line from an earlier job\n");
-    app->pb->setRange(0, 7);
-    app->pb->setValue(5);
+    ui.progress_bar->setRange(0, 7);
+    ui.progress_bar->setValue(5);
 
-    ASSERT_TRUE(start(app->btn_run));
+    ASSERT_TRUE(start(ui.run_button));
 
     EXPECT_TRUE(controls_locked(true));
     EXPECT_EQ(status(), "Working…");
-    EXPECT_TRUE(app->log->toPlainText().isEmpty());
-    EXPECT_EQ(app->pb->maximum(), 100);
-    EXPECT_EQ(app->pb->value(), 0);
+    EXPECT_TRUE(ui.log_panel->toPlainText().isEmpty());
+    EXPECT_EQ(ui.progress_bar->maximum(), 100);
+    EXPECT_EQ(ui.progress_bar->value(), 0);
 
     ASSERT_TRUE(wait_for_status("Done. Created 2 grid(s).")) << status().toStdString();
-    EXPECT_EQ(app->pb->maximum(), 2);
-    EXPECT_EQ(app->pb->value(), 2);
+    EXPECT_EQ(ui.progress_bar->maximum(), 2);
+    EXPECT_EQ(ui.progress_bar->value(), 2);
     EXPECT_TRUE(controls_locked(false));
     EXPECT_TRUE(dialogs->shown->empty());
     EXPECT_EQ(files_below(output), (std::vector<std::string>{"shoot/1.jpg", "shoot/2.jpg"}));
@@ -206,10 +210,10 @@ TEST_F(JobsTest, RunLocksClearsTheLogThenSavesEveryGridAndUnlocks)
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.front().startsWith("✔ Saved: ") && lines.front().endsWith("1.jpg")) << lines.front().toStdString();
     EXPECT_EQ(lines.back(), "Done. Created 2 grid image(s).");
-    EXPECT_TRUE(app->log->toPlainText().endsWith("\n"));
+    EXPECT_TRUE(ui.log_panel->toPlainText().endsWith("\n"));
 
     // The drop-down lists are selection lists again, never typed into.
-    for (ChoiceBox* list : {app->cb_per, app->cb_size, app->cb_up})
+    for (ChoiceBox* list : {ui.per_grid_choice, ui.canvas_size_choice, ui.upscale_choice})
         EXPECT_TRUE(list->lineEdit()->isReadOnly());
 }
 
@@ -221,16 +225,16 @@ TEST_F(JobsTest, RunTakesEachOptionFromItsOwnControl)
     write_images(input, 6);
     write_rgba_png(work / "marks/a.png", 8, 8, {0, 0, 0}, 0);
     write_rgba_png(work / "marks/b.png", 8, 8, {0, 0, 0}, 0);
-    app->watermark_var.set(qtext(work / "marks"));
-    app->requested_var.set("1");
-    app->size_var.set(" 60 x 120 ");
-    app->upscale_var.set("2.0");
-    app->gap_var.set("4");
-    app->bg_var.set("  white ");
-    app->prefix_var.set("Cat Pics");
-    app->startnum_var.set("-5");
+    ui.value(Option::watermark).set(qtext(work / "marks"));
+    ui.value(Option::requested).set("1");
+    ui.value(Option::size).set(" 60 x 120 ");
+    ui.value(Option::upscale).set("2.0");
+    ui.value(Option::gap).set("4");
+    ui.value(Option::bg).set("  white ");
+    ui.value(Option::prefix).set("Cat Pics");
+    ui.value(Option::startnum).set("-5");
 
-    ASSERT_TRUE(start(app->btn_run));
+    ASSERT_TRUE(start(ui.run_button));
     ASSERT_TRUE(wait_for_status("Done. Created 1 grid(s).")) << status().toStdString();
 
     ASSERT_EQ(files_below(output), std::vector<std::string>{"shoot/1-cat-pics.jpg"});
@@ -242,7 +246,7 @@ TEST_F(JobsTest, RunTakesEachOptionFromItsOwnControl)
     for (double band : pixel_at(saved, 60, 119))
         EXPECT_GT(band, 220) << "the gap is not white";
     EXPECT_LT(pixel_at(saved, 60, 40)[0], 220) << "the first cell is missing";
-    EXPECT_TRUE(app->log->toPlainText().contains("WM: "));
+    EXPECT_TRUE(ui.log_panel->toPlainText().contains("WM: "));
 }
 
 // Makes `folder` the process's working folder while it lives.
@@ -265,27 +269,27 @@ TEST_F(JobsTest, PreviewShowsTheFirstGridFittedToThePanelAndSavesNothing)
     const fs::path cwd = work / "cwd";
     fs::create_directories(cwd);
     const WorkingFolder in_cwd(cwd);
-    app->output_var.set("");
+    ui.value(Option::output).set("");
     app->log_write("line from before\n");
-    app->pb->setRange(0, 7);
-    app->pb->setValue(3);
+    ui.progress_bar->setRange(0, 7);
+    ui.progress_bar->setValue(3);
 
-    ASSERT_TRUE(start(app->btn_preview));
+    ASSERT_TRUE(start(ui.preview_button));
 
     EXPECT_TRUE(controls_locked(true));
     EXPECT_EQ(status(), "Generating preview…");
-    EXPECT_EQ(app->log->toPlainText(), "line from before\n");
+    EXPECT_EQ(ui.log_panel->toPlainText(), "line from before\n");
 
     ASSERT_TRUE(wait_for_status("Done.")) << status().toStdString();
-    const int panel = app->preview_panel->width();
+    const int panel = ui.preview_panel->width();
     const int width = panel < 100 ? 400 : panel;
     // The 60 x 120 grid scaled by width / 60, each side truncated.
     const auto height = static_cast<int>(120 * (static_cast<double>(width) / 60));
-    ASSERT_FALSE(app->preview_imglabel->pixmap().isNull());
-    EXPECT_EQ(app->preview_imglabel->pixmap().size(), QSize(width, height));
-    EXPECT_TRUE(app->log->toPlainText().startsWith("line from before\n"));
-    EXPECT_EQ(app->pb->maximum(), 7);
-    EXPECT_EQ(app->pb->value(), 3);
+    ASSERT_FALSE(ui.preview_image->pixmap().isNull());
+    EXPECT_EQ(ui.preview_image->pixmap().size(), QSize(width, height));
+    EXPECT_TRUE(ui.log_panel->toPlainText().startsWith("line from before\n"));
+    EXPECT_EQ(ui.progress_bar->maximum(), 7);
+    EXPECT_EQ(ui.progress_bar->value(), 3);
     EXPECT_TRUE(controls_locked(false));
     EXPECT_EQ(files_below(work.path()), (std::vector<std::string>{"shoot/0.jpg", "shoot/1.jpg", "shoot/2.jpg",
                                                                  "shoot/3.jpg"}));
@@ -311,13 +315,13 @@ TEST_P(NothingToDoJobs, EndDoneWithTheBarAtZeroOfOne)
 {
     fs::remove_all(input);
     write_images(input, GetParam().images);
-    app->requested_var.set(GetParam().requested);
+    ui.value(Option::requested).set(GetParam().requested);
 
-    ASSERT_TRUE(start(GetParam().preview ? app->btn_preview : app->btn_run));
+    ASSERT_TRUE(start(GetParam().preview ? ui.preview_button : ui.run_button));
 
     ASSERT_TRUE(wait_for_status("Done.")) << status().toStdString();
-    EXPECT_EQ(app->pb->maximum(), 1);
-    EXPECT_EQ(app->pb->value(), 0);
+    EXPECT_EQ(ui.progress_bar->maximum(), 1);
+    EXPECT_EQ(ui.progress_bar->value(), 0);
     EXPECT_TRUE(controls_locked(false));
     EXPECT_TRUE(dialogs->shown->empty());
     EXPECT_FALSE(fs::exists(output / "shoot/1.jpg"));
@@ -336,13 +340,13 @@ TEST_F(JobsTest, CancelStopsTheRunBetweenGridsAndTheNextRunStartsClear)
 {
     // Twenty large grids take long enough to press Cancel in the middle.
     write_images(input, 40);
-    app->size_var.set("2000x4000");
+    ui.value(Option::size).set("2000x4000");
 
-    ASSERT_TRUE(start(app->btn_run));
+    ASSERT_TRUE(start(ui.run_button));
     ASSERT_TRUE(process_until([&] { return status().startsWith("Progress: "); })) << status().toStdString();
-    app->btn_cancel->click();
+    ui.cancel_button->click();
     EXPECT_EQ(status(), "Cancelling…");
-    EXPECT_TRUE(app->cancel_event->load());
+    EXPECT_TRUE(ui.cancel_requested->load());
     EXPECT_TRUE(controls_locked(true)) << "Cancel alone must not unlock";
 
     ASSERT_TRUE(wait_for_status("Cancelled")) << status().toStdString();
@@ -350,28 +354,27 @@ TEST_F(JobsTest, CancelStopsTheRunBetweenGridsAndTheNextRunStartsClear)
     EXPECT_EQ(log_lines().back(), "Cancelled by user.");
     const auto saved = static_cast<int>(files_below(output).size());
     EXPECT_LT(saved, 20);
-    EXPECT_EQ(app->pb->value(), saved) << "the bar stays at the last grid saved";
+    EXPECT_EQ(ui.progress_bar->value(), saved) << "the bar stays at the last grid saved";
 
     // The next run clears the flag again and goes to its end.
-    app->size_var.set("60x120");
-    ASSERT_TRUE(start(app->btn_run));
-    EXPECT_FALSE(app->cancel_event->load());
+    ui.value(Option::size).set("60x120");
+    ASSERT_TRUE(start(ui.run_button));
+    EXPECT_FALSE(ui.cancel_requested->load());
     ASSERT_TRUE(wait_for_status("Done. Created 20 grid(s).")) << status().toStdString();
 }
 
 TEST_F(JobsTest, CancelAfterTheWorkerHasEndedChangesNothing)
 {
-    ASSERT_TRUE(start(app->btn_run));
+    ASSERT_TRUE(start(ui.run_button));
     // The pump runs only inside the event loop, so the job's "done" waits on
     // the queue while the worker's thread ends.
-    while (app->worker->is_alive())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(app->btn_cancel->isEnabled());
+    app->parts().worker->join();
+    ASSERT_TRUE(ui.cancel_button->isEnabled());
 
-    app->btn_cancel->click();
+    ui.cancel_button->click();
 
     EXPECT_EQ(status(), "Working…");
-    EXPECT_FALSE(app->cancel_event->load());
+    EXPECT_FALSE(ui.cancel_requested->load());
     ASSERT_TRUE(wait_for_status("Done. Created 2 grid(s).")) << status().toStdString();
 }
 
@@ -381,7 +384,7 @@ TEST_F(JobsTest, CancelAfterTheWorkerHasEndedChangesNothing)
 struct WorkerFailure {
     const char* name;
     bool preview;
-    ObservableValue App::*value;
+    Option option;
     QString text;
     QString message;  // empty: any description
 };
@@ -396,7 +399,7 @@ class WorkerFailures : public JobsTest, public ::testing::WithParamInterface<Wor
 TEST_P(WorkerFailures, ShowTheErrorWhileLockedThenEndCancelled)
 {
     const WorkerFailure& failure = GetParam();
-    (app.get()->*failure.value).set(failure.text);
+    ui.value(failure.option).set(failure.text);
     const QString started = failure.preview ? "Generating preview…" : "Working…";
 
     int opened = 0;
@@ -409,7 +412,7 @@ TEST_P(WorkerFailures, ShowTheErrorWhileLockedThenEndCancelled)
         EXPECT_EQ(status(), started);
     };
 
-    ASSERT_TRUE(start(failure.preview ? app->btn_preview : app->btn_run));
+    ASSERT_TRUE(start(failure.preview ? ui.preview_button : ui.run_button));
     ASSERT_TRUE(wait_for_status("Cancelled")) << status().toStdString();
 
     EXPECT_EQ(opened, 1);
@@ -426,10 +429,10 @@ TEST_P(WorkerFailures, ShowTheErrorWhileLockedThenEndCancelled)
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, WorkerFailures,
-    ::testing::Values(WorkerFailure{"UnknownColour", false, &App::bg_var, "notacolor", {}},
-                      WorkerFailure{"ThreeImagesPerGrid", false, &App::pergrid_var, "3",
+    ::testing::Values(WorkerFailure{"UnknownColour", false, Option::bg, "notacolor", {}},
+                      WorkerFailure{"ThreeImagesPerGrid", false, Option::per, "3",
                                     "Images per grid must be 2, 4, 6, or 8."},
-                      WorkerFailure{"PreviewWithThreeImagesPerGrid", true, &App::pergrid_var, "3",
+                      WorkerFailure{"PreviewWithThreeImagesPerGrid", true, Option::per, "3",
                                     "Images per grid must be 2, 4, 6, or 8."}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -465,11 +468,11 @@ TEST_F(WindowTest, PumpShowsEachMessageOnTheStatusLineAndTheBar)
     for (const PumpStep& step : steps) {
         SCOPED_TRACE(step.name);
         app->status("before");
-        app->queue->put(step.message);
-        ASSERT_TRUE(process_until([&] { return app->lbl_status->text() != "before"; }));
-        EXPECT_EQ(app->lbl_status->text(), step.status);
-        EXPECT_EQ(app->pb->maximum(), step.maximum);
-        EXPECT_EQ(app->pb->value(), step.value);
+        ui.queue->put(step.message);
+        ASSERT_TRUE(process_until([&] { return ui.status_label->text() != "before"; }));
+        EXPECT_EQ(ui.status_label->text(), step.status);
+        EXPECT_EQ(ui.progress_bar->maximum(), step.maximum);
+        EXPECT_EQ(ui.progress_bar->value(), step.value);
     }
     ASSERT_EQ(dialogs->shown->size(), 1u);
     EXPECT_EQ(dialogs->shown->front().title, "Error");
@@ -478,15 +481,15 @@ TEST_F(WindowTest, PumpShowsEachMessageOnTheStatusLineAndTheBar)
 
 TEST_F(WindowTest, PumpHandlesABurstInOrderInOnePass)
 {
-    app->queue->put(LogMessage{"first"});
-    app->queue->put(ProgressMessage{1, 2});
-    app->queue->put(LogMessage{"second, no line end of its own"});
-    app->queue->put(DoneMessage{1, 2, false});
-    ASSERT_TRUE(process_until([&] { return app->lbl_status->text() != "Idle"; }));
-    EXPECT_EQ(app->lbl_status->text(), "Done. Created 1 grid(s).");
-    EXPECT_EQ(app->log->toPlainText(), "first\nsecond, no line end of its own\n");
-    EXPECT_EQ(app->pb->value(), 1);
-    EXPECT_EQ(app->pb->maximum(), 2);
+    ui.queue->put(LogMessage{"first"});
+    ui.queue->put(ProgressMessage{1, 2});
+    ui.queue->put(LogMessage{"second, no line end of its own"});
+    ui.queue->put(DoneMessage{1, 2, false});
+    ASSERT_TRUE(process_until([&] { return ui.status_label->text() != "Idle"; }));
+    EXPECT_EQ(ui.status_label->text(), "Done. Created 1 grid(s).");
+    EXPECT_EQ(ui.log_panel->toPlainText(), "first\nsecond, no line end of its own\n");
+    EXPECT_EQ(ui.progress_bar->value(), 1);
+    EXPECT_EQ(ui.progress_bar->maximum(), 2);
 }
 
 struct PreviewFit {
@@ -507,12 +510,12 @@ TEST_F(WindowTest, PreviewIsFittedToThePanelWidthWithTruncatedSides)
     };
     for (const PreviewFit& fit : cases) {
         SCOPED_TRACE(fit.panel);
-        app->preview_panel->setFixedWidth(fit.panel);
-        ASSERT_EQ(app->preview_panel->width(), fit.panel);
+        ui.preview_panel->setFixedWidth(fit.panel);
+        ASSERT_EQ(ui.preview_panel->width(), fit.panel);
         app->status("before");
-        app->queue->put(PreviewMessage{blank_image(fit.image_width, fit.image_height)});
-        ASSERT_TRUE(process_until([&] { return app->lbl_status->text() == "Preview ready"; }));
-        EXPECT_EQ(app->preview_imglabel->pixmap().size(), fit.shown);
+        ui.queue->put(PreviewMessage{blank_image(fit.image_width, fit.image_height)});
+        ASSERT_TRUE(process_until([&] { return ui.status_label->text() == "Preview ready"; }));
+        EXPECT_EQ(ui.preview_image->pixmap().size(), fit.shown);
     }
 }
 
@@ -520,11 +523,11 @@ TEST_F(WindowTest, PreviewTooWideToShowLeavesThePumpRunning)
 {
     // A grid so wide that its fitted height is below one pixel cannot be shown;
     // the messages after it are still handled.
-    app->preview_panel->setFixedWidth(300);
-    app->queue->put(PreviewMessage{blank_image(4000, 10)});
-    app->queue->put(DoneMessage{0, 0, false});
-    ASSERT_TRUE(process_until([&] { return app->lbl_status->text() == "Done."; }));
-    EXPECT_TRUE(app->preview_imglabel->pixmap().isNull());
+    ui.preview_panel->setFixedWidth(300);
+    ui.queue->put(PreviewMessage{blank_image(4000, 10)});
+    ui.queue->put(DoneMessage{0, 0, false});
+    ASSERT_TRUE(process_until([&] { return ui.status_label->text() == "Done."; }));
+    EXPECT_TRUE(ui.preview_image->pixmap().isNull());
     EXPECT_TRUE(dialogs->shown->empty());
 }
 
@@ -534,15 +537,15 @@ TEST_F(WindowTest, PreviewTooWideToShowLeavesThePumpRunning)
 TEST_F(WindowTest, UpscaleListShowsTheFactorInEffect)
 {
     // A factor that is not among the choices (as restored from the settings) is shown as it is.
-    app->upscale_var.set("3.5");
-    EXPECT_EQ(app->cb_up->currentText(), "3.5");
+    ui.value(Option::upscale).set("3.5");
+    EXPECT_EQ(ui.upscale_choice->currentText(), "3.5");
 
-    Q_EMIT app->cb_up->activated(4);
-    EXPECT_EQ(app->upscale_var.get(), "5.0");
-    EXPECT_EQ(app->cb_up->currentText(), "5.0");
+    Q_EMIT ui.upscale_choice->activated(4);
+    EXPECT_EQ(ui.value(Option::upscale).get(), "5.0");
+    EXPECT_EQ(ui.upscale_choice->currentText(), "5.0");
 
-    Q_EMIT app->cb_up->activated(9);
-    EXPECT_EQ(app->upscale_var.get(), "10.0");
+    Q_EMIT ui.upscale_choice->activated(9);
+    EXPECT_EQ(ui.value(Option::upscale).get(), "10.0");
 }
 
 }  // namespace

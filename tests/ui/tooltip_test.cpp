@@ -3,6 +3,7 @@
 
 #include "tests/support/window_fixture.h"
 #include "ui/choice_box.h"
+#include "ui/observable_value.h"
 #include "ui/text_spin_box.h"
 #include "ui/tool_tip.h"
 
@@ -31,27 +32,27 @@ bool shows(const ToolTip& tip)
 {
     QElapsedTimer timer;
     timer.start();
-    while (tip.tipwindow.isNull() && timer.elapsed() < 5000)
+    while (!tip.popup() && timer.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return !tip.tipwindow.isNull();
+    return tip.popup() != nullptr;
 }
 
 TEST_F(WindowTest, FiveOptionControlsExplainThemselves)
 {
     const std::pair<QWidget*, QString> expected[] = {
-        {app->sp1, "Upper bound; app will cap to what’s possible without reusing images/watermarks."},
-        {app->cb_per, "Choose the layout size (2=1×2, 4=2×2, 6=3×2, 8=4×2)."},
-        {app->sp_gap, "Space between cells in the grid."},
-        {app->ent_bg, "Any color like #000000, #ffffff, or 'white'."},
-        {app->sp_start, "The first number in the filename (e.g., 1 → 1-slug.jpg)."},
+        {ui.requested_spin, "Upper bound; app will cap to what’s possible without reusing images/watermarks."},
+        {ui.per_grid_choice, "Choose the layout size (2=1×2, 4=2×2, 6=3×2, 8=4×2)."},
+        {ui.gap_spin, "Space between cells in the grid."},
+        {ui.background_entry, "Any color like #000000, #ffffff, or 'white'."},
+        {ui.start_number_spin, "The first number in the filename (e.g., 1 → 1-slug.jpg)."},
     };
     for (const auto& [control, text] : expected) {
         const auto tips = control->findChildren<ToolTip*>(Qt::FindDirectChildrenOnly);
         ASSERT_EQ(tips.size(), 1) << text.toStdString();
-        EXPECT_EQ(tips.front()->text, text);
-        EXPECT_EQ(tips.front()->delay, 700);
+        EXPECT_EQ(tips.front()->text(), text);
+        EXPECT_EQ(tips.front()->delay(), 700);
     }
-    for (QWidget* control : std::initializer_list<QWidget*>{app->cb_size, app->cb_up})
+    for (QWidget* control : std::initializer_list<QWidget*>{ui.canvas_size_choice, ui.upscale_choice})
         EXPECT_TRUE(control->findChildren<ToolTip*>(Qt::FindDirectChildrenOnly).isEmpty());
 }
 
@@ -71,16 +72,54 @@ TEST_F(ToolTipTest, ShowsAfterTheDelayBelowTheCursorAndGoesOnLeave)
 {
     ToolTip tip(&field, "Explains the field", 30);
     pointer(&field, QEvent::Enter);
-    EXPECT_TRUE(tip.tipwindow.isNull());  // not before the delay
+    EXPECT_FALSE(tip.popup());  // not before the delay
     ASSERT_TRUE(shows(tip));
-    EXPECT_EQ(tip.tipwindow->text(), "Explains the field");
+    EXPECT_EQ(tip.popup()->text(), "Explains the field");
     const QRect box = field.inputMethodQuery(Qt::ImCursorRectangle).toRect();
     const QPoint corner = field.mapToGlobal(QPoint(0, 0));
-    EXPECT_EQ(tip.tipwindow->pos(), QPoint(corner.x() + box.left() + 24, corner.y() + box.bottom() + 1 + 24));
-    EXPECT_TRUE(tip.tipwindow->windowFlags().testFlag(Qt::ToolTip));
+    EXPECT_EQ(tip.popup()->pos(), QPoint(corner.x() + box.left() + 24, corner.y() + box.bottom() + 1 + 24));
+    EXPECT_TRUE(tip.popup()->windowFlags().testFlag(Qt::ToolTip));
 
     pointer(&field, QEvent::Leave);
-    EXPECT_TRUE(tip.tipwindow.isNull());  // at once
+    EXPECT_FALSE(tip.popup());  // at once
+}
+
+TEST_F(ToolTipTest, InASpinBoxTheBoxIsMeasuredFromTheSpinBoxCorner)
+{
+    // The cursor box of a spin box lies in its inner edit, which sits inside
+    // the frame: the box relative to the control is the edit's own box moved
+    // by where the edit sits.
+    ObservableValue value("100");
+    TextSpinBox spin(value, 1, 10000);
+    spin.move(100, 80);
+    spin.resize(120, 30);
+    spin.show();
+    ToolTip tip(&spin, "Explains the spin box", 10);
+    pointer(&spin, QEvent::Enter);
+    ASSERT_TRUE(shows(tip));
+
+    const QLineEdit* edit = spin.findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    const QPoint edit_offset = edit->geometry().topLeft();
+    ASSERT_NE(edit_offset, QPoint(0, 0)) << "the edit must sit inside the frame for the case to tell";
+    const QRect box = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().translated(edit_offset);
+    const QPoint corner = spin.mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(tip.popup()->pos(), QPoint(box.left() + corner.x() + 24, box.top() + box.height() + corner.y() + 24));
+}
+
+TEST_F(ToolTipTest, OpeningADropDownListTakesThePointerOffItsControl)
+{
+    // While the list is open the toolkit reports no pointer leaving the
+    // control, so a hint shown then would outstay the pointer.
+    ObservableValue value("2");
+    ChoiceBox list(value, {"2", "4"});
+    list.show();
+    ToolTip tip(&list, "Explains the list", 10);
+    pointer(&list, QEvent::Enter);
+    ASSERT_TRUE(shows(tip));
+    list.showPopup();
+    EXPECT_FALSE(tip.popup());
+    list.hidePopup();
 }
 
 TEST_F(ToolTipTest, CrossingFasterThanTheDelayShowsNothing)
@@ -90,7 +129,7 @@ TEST_F(ToolTipTest, CrossingFasterThanTheDelayShowsNothing)
     pointer(&field, QEvent::Enter);
     pointer(&field, QEvent::Leave);
     run_events_for(100);
-    EXPECT_TRUE(tip.tipwindow.isNull());
+    EXPECT_FALSE(tip.popup());
 }
 
 TEST_F(ToolTipTest, EnteringAgainRestartsTheDelayAndNeverMakesASecondPopUp)
@@ -98,10 +137,10 @@ TEST_F(ToolTipTest, EnteringAgainRestartsTheDelayAndNeverMakesASecondPopUp)
     ToolTip tip(&field, "Explains the field", 20);
     pointer(&field, QEvent::Enter);
     ASSERT_TRUE(shows(tip));
-    QLabel* first = tip.tipwindow;
+    QLabel* first = tip.popup();
     pointer(&field, QEvent::Enter);
     run_events_for(100);
-    EXPECT_EQ(tip.tipwindow.data(), first);
+    EXPECT_EQ(tip.popup(), first);
     EXPECT_EQ(field.findChildren<QLabel*>().size(), 1);
 }
 
@@ -113,7 +152,7 @@ TEST_F(ToolTipTest, DisabledControlsStillShowAndStateChangesDoNotHide)
     ASSERT_TRUE(shows(tip));
     field.setEnabled(true);
     field.setText("typed");
-    EXPECT_FALSE(tip.tipwindow.isNull());
+    EXPECT_TRUE(tip.popup());
 }
 
 TEST_F(ToolTipTest, EmptyTextNeverShows)
@@ -121,7 +160,7 @@ TEST_F(ToolTipTest, EmptyTextNeverShows)
     ToolTip tip(&field, "", 10);
     pointer(&field, QEvent::Enter);
     run_events_for(80);
-    EXPECT_TRUE(tip.tipwindow.isNull());
+    EXPECT_FALSE(tip.popup());
 }
 
 TEST_F(ToolTipTest, AnUnmappedControlHangsThePopUpOffItsCorner)
@@ -130,7 +169,7 @@ TEST_F(ToolTipTest, AnUnmappedControlHangsThePopUpOffItsCorner)
     ToolTip tip(&field, "Explains the field", 10);
     pointer(&field, QEvent::Enter);
     ASSERT_TRUE(shows(tip));
-    EXPECT_EQ(tip.tipwindow->pos(), field.mapToGlobal(QPoint(0, 0)) + QPoint(24, 24));
+    EXPECT_EQ(tip.popup()->pos(), field.mapToGlobal(QPoint(0, 0)) + QPoint(24, 24));
 }
 
 }  // namespace
