@@ -3,15 +3,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <set>
-#include <sstream>
 
 #ifndef _WIN32
 #include <pwd.h>
 #include <unistd.h>
 #endif
 
+#include "engine/files/atomic_file.h"
 #include "engine/files/paths.h"
 #include "engine/options/number_reading.h"
 #include "settings/overflowing_numbers.h"
@@ -138,29 +137,18 @@ void save_config(const SettingsRecord& cfg, const ConfigPaths& paths)
     text = std::move(crlf);
 #endif
     // The new file replaces the one a link leads to, beside it, so the link
-    // stays a link; it takes the old file's permissions before it holds any
-    // text, so a private file never shows its values to others.
-    const std::filesystem::path file = file_behind_links(paths.current);
-    std::ostringstream suffix;
-    suffix << std::hex << std::random_device()() << ".part";
-    std::filesystem::path temporary = file;
-    temporary += "." + suffix.str();
-    std::error_code no_old_file;
-    const std::filesystem::file_status old = std::filesystem::status(file, no_old_file);
-    std::error_code error;
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        if (stream && std::filesystem::is_regular_file(old))
-            std::filesystem::permissions(temporary, old.permissions(), error);
-        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-        stream.close();
-        if (stream && !error) {
-            std::filesystem::rename(temporary, file, error);
-            if (!error)
-                return;
-        }
+    // stays a link.
+    try {
+        write_atomically(file_behind_links(paths.current), [&](const std::filesystem::path& temporary) {
+            std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+            stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+            stream.close();
+            if (!stream)
+                throw std::runtime_error("cannot write the settings file");
+        });
+    } catch (const std::exception&) {
+        // Settings that cannot be saved cost the next start its values, not this run.
     }
-    std::filesystem::remove(temporary, error);
 }
 
 OptionTexts options_from_settings(const SettingsRecord& cfg)

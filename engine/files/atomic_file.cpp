@@ -1,6 +1,7 @@
 #include "engine/files/atomic_file.h"
 
 #include <cstdio>
+#include <fstream>
 
 #include "engine/files/paths.h"
 #include "engine/files/shuffle.h"
@@ -15,11 +16,30 @@ std::filesystem::path temporary_beside(const std::filesystem::path& target)
     return target.parent_path() / path_from_text(name);
 }
 
+namespace {
+
+// A file that replaces another takes the other's permissions before it holds
+// anything, so a private file never shows its contents to others, not even
+// for a moment. A new file gets the usual ones.
+void take_permissions_of(const std::filesystem::path& old, const std::filesystem::path& temporary)
+{
+    std::error_code no_old_file;
+    const std::filesystem::file_status status = std::filesystem::status(old, no_old_file);
+    if (!std::filesystem::is_regular_file(status))
+        return;
+    if (!std::ofstream(temporary, std::ios::binary))
+        return;  // the write itself says why it cannot create the file
+    std::filesystem::permissions(temporary, status.permissions());
+}
+
+}  // namespace
+
 void write_atomically(const std::filesystem::path& target,
                       const std::function<void(const std::filesystem::path& temporary)>& write)
 {
     const std::filesystem::path temporary = temporary_beside(target);
     try {
+        take_permissions_of(target, temporary);
         write(temporary);
         std::filesystem::rename(temporary, target);
     } catch (...) {

@@ -13,7 +13,8 @@ std::filesystem::path temporary_beside(const std::filesystem::path& target);
 
 // Writes a file so that no reader and no crash ever sees it half-written:
 // `write` puts the whole content into the temporary path it is given, beside
-// `target`, which is then renamed over `target`, replacing any file there.
+// `target`, which is then renamed over `target`, replacing any file there and
+// keeping that file's permissions.
 // When `write` throws, or the rename fails, the temporary file is removed and
 // the failure passed on; a rename failure as std::filesystem::filesystem_error.
 void write_atomically(const std::filesystem::path& target,
