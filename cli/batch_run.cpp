@@ -15,7 +15,7 @@
 
 #include "engine/files/paths.h"
 #include "engine/job/job_queue.h"
-#include "engine/pixels/save.h"
+#include "engine/pixels/rgb_image.h"
 #include "engine/worker/grid_worker.h"
 
 namespace quillmere {
@@ -102,7 +102,7 @@ int run_batch(JobParams params, const std::optional<std::string>& preview_file, 
         } else if (auto* preview = std::get_if<PreviewMessage>(&*message)) {
             if (preview_file) {
                 try {
-                    save_png(from_rgb_image(preview->image), path_from_text(*preview_file));
+                    save_rgb_png(preview->image, path_from_text(*preview_file));
                 } catch (const std::exception& error) {
                     bar.erase();
                     write_line(stderr, std::string("Error: ") + error.what());

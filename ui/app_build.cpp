@@ -18,7 +18,6 @@
 #include <QVBoxLayout>
 
 #include "engine/files/paths.h"
-#include "engine/pixels/decode.h"
 #include "engine/pixels/rgb_image.h"
 #include "ui/app.h"
 #include "ui/app_constants.h"
@@ -87,8 +86,7 @@ void App::set_icon()
     // Not an icon the toolkit reads: the engine's decoder knows PNG, JPEG and
     // WebP by their content, whatever the file's name says.
     try {
-        const RgbImage decoded =
-            to_rgb_image(decode_image(path_from_text(path.toStdString()), Alpha::drop, kIconSize, kIconSize));
+        const RgbImage decoded = decode_rgb_image(path_from_text(path.toStdString()), kIconSize, kIconSize);
         const QImage image(decoded.pixels.data(), decoded.width, decoded.height, decoded.width * 3,
                            QImage::Format_RGB888);
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));  // converts, so `decoded` may go

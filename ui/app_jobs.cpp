@@ -11,7 +11,6 @@
 
 #include "engine/options/number_reading.h"
 #include "engine/options/option_texts.h"
-#include "engine/pixels/resize.h"
 #include "engine/text/human_int.h"
 #include "engine/worker/grid_worker.h"
 #include "ui/app.h"
@@ -146,7 +145,7 @@ void App::show_preview(const RgbImage& image)
         log_write("⚠ The preview is too wide to show.\n");
         return;
     }
-    const RgbImage scaled = to_rgb_image(resize_exact(from_rgb_image(image), width, height));
+    const RgbImage scaled = scaled_rgb_image(image, width, height);
     const QImage shown(scaled.pixels.data(), scaled.width, scaled.height, scaled.width * 3, QImage::Format_RGB888);
     preview_photo = QPixmap::fromImage(shown);  // converts, so `scaled` may go
     preview_image->setPixmap(preview_photo);

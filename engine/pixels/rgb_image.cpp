@@ -1,25 +1,29 @@
 #include "engine/pixels/rgb_image.h"
 
-#include <cstring>
+#include "engine/pixels/decode.h"
+#include "engine/pixels/library_image.h"
+#include "engine/pixels/resize.h"
+#include "engine/pixels/save.h"
+#include "engine/pixels/vips_errors.h"
 
 namespace quillmere {
 
-RgbImage to_rgb_image(const vips::VImage& image)
+RgbImage scaled_rgb_image(const RgbImage& image, int width, int height)
 {
-    RgbImage out{image.width(), image.height(), {}};
-    std::size_t size = 0;
-    void* bytes = image.write_to_memory(&size);
-    out.pixels.resize(size);
-    std::memcpy(out.pixels.data(), bytes, size);
-    g_free(bytes);
-    return out;
+    return with_vips_context("Cannot scale the image",
+                             [&] { return to_rgb_image(resize_exact(from_rgb_image(image), width, height)); });
 }
 
-vips::VImage from_rgb_image(const RgbImage& image)
+RgbImage decode_rgb_image(const std::filesystem::path& path, int target_width, int target_height)
 {
-    return vips::VImage::new_from_memory(const_cast<std::uint8_t*>(image.pixels.data()), image.pixels.size(),
-                                         image.width, image.height, 3, VIPS_FORMAT_UCHAR)
-        .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    return with_vips_context("Cannot read image", [&] {
+        return to_rgb_image(decode_image(path, Alpha::drop, target_width, target_height));
+    });
+}
+
+void save_rgb_png(const RgbImage& image, const std::filesystem::path& target)
+{
+    save_png(from_rgb_image(image), target);
 }
 
 }  // namespace quillmere

@@ -1,26 +1,32 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <vector>
-
-#include <vips/vips8>
 
 namespace quillmere {
 
 // A finished RGB image held in memory: 3 bytes per pixel, rows top to bottom,
 // no padding. It owns its pixels and references no library object, so it can
-// cross from the worker thread to the window thread.
+// cross from the worker thread to the window thread, and the front ends can
+// use it without the image library's headers.
 struct RgbImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;
 };
 
-// Evaluates a 3-band 8-bit image into a plain buffer.
-RgbImage to_rgb_image(const vips::VImage& image);
+// `image` resampled to exactly width x height with Lanczos3, as the grids are.
+// Throws std::runtime_error when the library cannot.
+RgbImage scaled_rgb_image(const RgbImage& image, int width, int height);
 
-// An image that reads `image`'s pixels in place: keep `image` alive and
-// unchanged while the result is used.
-vips::VImage from_rgb_image(const RgbImage& image);
+// A JPEG, PNG or WebP file decoded as the grid sources are (decode_image()
+// in decode.h, alpha dropped), at a reduced scale when it is much larger
+// than target_width x target_height. Throws std::runtime_error naming the file.
+RgbImage decode_rgb_image(const std::filesystem::path& path, int target_width, int target_height);
+
+// `image` as a lossless PNG at `target`, written atomically. Throws
+// std::runtime_error naming `target`.
+void save_rgb_png(const RgbImage& image, const std::filesystem::path& target);
 
 }  // namespace quillmere

@@ -5,6 +5,7 @@
 
 #include "engine/files/paths.h"
 #include "engine/grid/layout.h"
+#include "engine/pixels/library_image.h"
 #include "engine/pixels/save.h"
 #include "engine/pixels/vips_errors.h"
 #include "engine/text/human_int.h"
