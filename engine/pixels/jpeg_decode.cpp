@@ -83,13 +83,14 @@ std::unique_ptr<JpegStream> JpegStream::open(const std::filesystem::path& path, 
 
 JpegStream::~JpegStream()
 {
-    if (decoder_.joinable()) {
-        {
-            const std::lock_guard lock(mutex_);
-            abandoned_ = true;
-        }
-        decoder_.join();
+    {
+        // Taken even when the decoder has ended: it orders every copy made
+        // by the library's threads before the buffer is handed on.
+        const std::lock_guard lock(mutex_);
+        abandoned_ = true;
     }
+    if (decoder_.joinable())
+        decoder_.join();
     if (created_)
         jpeg_destroy_decompress(&info_);
     if (file_)
@@ -136,9 +137,8 @@ void JpegStream::decode_rows()
     progress_.notify_all();
 }
 
-bool JpegStream::wait_for_rows(int bottom)
+bool JpegStream::wait_for_rows(std::unique_lock<std::mutex>& lock, int bottom)
 {
-    std::unique_lock lock(mutex_);
     progress_.wait(lock, [&] { return rows_ready_ >= bottom || ended_; });
     return rows_ready_ >= bottom;
 }
@@ -155,7 +155,11 @@ int JpegStream::generate(VipsRegion* out, void*, void* client, void*, gboolean*)
 {
     auto* stream = static_cast<JpegStream*>(client);
     const VipsRect& area = out->valid;
-    if (!stream->wait_for_rows(area.top + area.height)) {
+    // The rows are copied under the lock: the decoder publishes rows through
+    // it, and the stream is torn down only after taking it, so every copy is
+    // ordered before the buffer goes back for the next source.
+    std::unique_lock lock(stream->mutex_);
+    if (!stream->wait_for_rows(lock, area.top + area.height)) {
         vips_error("jpeg", "%s", "the file could not be decoded to the end");
         return -1;
     }

@@ -59,7 +59,7 @@ public:
 private:
     JpegStream() = default;
     void decode_rows();
-    bool wait_for_rows(int bottom);
+    bool wait_for_rows(std::unique_lock<std::mutex>& lock, int bottom);  // lock held on mutex_
     static int generate(VipsRegion* out, void*, void* stream, void*, gboolean*);
 
     std::FILE* file_ = nullptr;

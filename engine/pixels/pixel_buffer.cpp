@@ -16,15 +16,27 @@ struct KeptBlock {
     std::size_t capacity = 0;
 };
 
-std::mutex kept_mutex;
-std::vector<KeptBlock> kept;  // guarded by kept_mutex
+struct KeptBlocks {
+    std::mutex mutex;
+    std::vector<KeptBlock> blocks;  // guarded by mutex
+};
+
+// Never destroyed: a thread still ending its work when the process exits
+// may hand a block back after static objects are gone.
+KeptBlocks& kept_blocks()
+{
+    static auto* kept = new KeptBlocks;
+    return *kept;
+}
 
 }  // namespace
 
 PixelBuffer::PixelBuffer(std::size_t bytes)
 {
     {
-        const std::lock_guard lock(kept_mutex);
+        KeptBlocks& pool = kept_blocks();
+        const std::lock_guard lock(pool.mutex);
+        auto& kept = pool.blocks;
         // The smallest kept block that fits, so a large one stays for a large source.
         auto best = kept.end();
         for (auto it = kept.begin(); it != kept.end(); ++it) {
@@ -46,7 +58,9 @@ PixelBuffer::~PixelBuffer()
 {
     if (!block_)
         return;
-    const std::lock_guard lock(kept_mutex);
+    KeptBlocks& pool = kept_blocks();
+    const std::lock_guard lock(pool.mutex);
+    auto& kept = pool.blocks;
     if (kept.size() < kKeptBlocks) {
         kept.push_back({std::move(block_), capacity_});
         return;

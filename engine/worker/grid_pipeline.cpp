@@ -7,10 +7,13 @@ GridPipeline::GridPipeline(std::vector<const GridTask*> tasks, MakeGrid make)
 {
 }
 
-GridPipeline::~GridPipeline()
+GridPipeline::~GridPipeline() { stop(); }
+
+void GridPipeline::stop()
 {
+    next_ = tasks_.size();
     if (ahead_.valid())
-        ahead_.wait();
+        ahead_ = {};  // the future of std::async waits for its thread as it goes
 }
 
 vips::VImage GridPipeline::take()

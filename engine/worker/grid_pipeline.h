@@ -31,6 +31,10 @@ public:
     // of the one after. Throws what making the grid threw.
     vips::VImage take();
 
+    // Waits for the grid in the making, if any, and drops it; nothing more
+    // is made.
+    void stop();
+
 private:
     void make_ahead();
 

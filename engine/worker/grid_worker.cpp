@@ -123,7 +123,7 @@ void GridWorker::run_job()
     for (const PlannedFolder& folder : plan.folders) {
         // One of the two points where a cancel is seen: before each folder.
         if (cancel_->load()) {
-            end_cancelled();
+            end_cancelled(grids);
             return;
         }
         if (make_folder_grids(folder, grids) == Ending::stopped)
@@ -140,7 +140,7 @@ GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, Gr
         // The other point where a cancel is seen: before each grid. A grid
         // made ahead is dropped unsaved.
         if (cancel_->load()) {
-            end_cancelled();
+            end_cancelled(grids);
             return Ending::stopped;
         }
         const vips::VImage grid = grids.take();
@@ -159,8 +159,10 @@ GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, Gr
     return Ending::finished;
 }
 
-void GridWorker::end_cancelled()
+void GridWorker::end_cancelled(GridPipeline& grids)
 {
+    // The job's "done" is its last word: nothing of it still runs after.
+    grids.stop();
     log("Cancelled by user.");
     send_done(done_, total_tasks_, true);
 }

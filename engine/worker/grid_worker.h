@@ -53,7 +53,7 @@ private:
 
     void run_job();
     Ending make_folder_grids(const PlannedFolder& folder, GridPipeline& grids);
-    void end_cancelled();
+    void end_cancelled(GridPipeline& grids);
     void mark_ended();
 
     void log(std::string text);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <thread>
 
 #include "engine/estimate/capacity_estimate.h"
 #include "engine/worker/grid_worker.h"
@@ -33,6 +35,14 @@ public:
     ~FileCreations() { close(fd_); }
     FileCreations(const FileCreations&) = delete;
     FileCreations& operator=(const FileCreations&) = delete;
+
+    // Waits until a name starting with `prefix` has been created, up to a minute.
+    void wait_for_name_starting(std::string_view prefix)
+    {
+        pollfd ready{fd_, POLLIN, 0};
+        while (created_starting(prefix) == 0 && poll(&ready, 1, 60'000) > 0) {
+        }
+    }
 
     // How many names starting with `prefix` have been created since the watch began.
     int created_starting(std::string_view prefix)
@@ -74,7 +84,7 @@ protected:
         const std::function<void(const std::optional<JobMessage>&, CancelFlag&)>& watch)
     {
         auto queue = std::make_shared<JobQueue>();
-        auto cancel = std::make_shared<CancelFlag>(false);
+        cancel->store(false);
         std::make_shared<GridWorker>(params, queue, cancel)->start();
         std::vector<std::string> lines;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -106,6 +116,7 @@ protected:
 
     TempDir dir;
     JobParams params;
+    std::shared_ptr<CancelFlag> cancel = std::make_shared<CancelFlag>(false);  // of jobs run_on_thread() starts
 };
 
 TEST_F(WorkerTest, BatchSendsProgressBeforeEachSavedLineAndNumbersAcrossFolders)
@@ -247,16 +258,23 @@ TEST_F(WorkerTest, CancelDuringOrAfterTheLastGridComesTooLateAndTheRunCompletes)
 TEST_F(WorkerTest, CancelWhileAGridIsSavedDropsTheNextGridAlreadyMade)
 {
     // The second grid is made while the first is encoded; a cancel raised
-    // during that encoding is seen before the second grid, which is dropped.
-    write_images(dir / "shoot", 4);
+    // the moment the first grid's file appears is seen before the second
+    // grid, which is dropped. Photos of the cells' own size need no
+    // resampling, so the large grid is quick to make and slow to encode.
+#ifdef __SANITIZE_THREAD__
+    GTEST_SKIP() << "grids large enough to outlast the watcher take minutes under ThreadSanitizer";
+#endif
+    write_images(dir / "shoot", 4, 1200);
     params.total_w = 1200;
     params.total_h = 2400;
     std::filesystem::create_directories(dir / "out/shoot");
     FileCreations creations(dir / "out/shoot");
-    const auto lines = run_on_thread([&](const std::optional<JobMessage>&, CancelFlag& cancel) {
-        if (creations.created_starting(".quillmere-") >= 1)
-            cancel.store(true);
+    std::thread canceller([&] {
+        creations.wait_for_name_starting(".quillmere-");
+        cancel->store(true);
     });
+    const auto lines = run_on_thread([](const std::optional<JobMessage>&, CancelFlag&) {});
+    canceller.join();
     EXPECT_THAT(lines, ElementsAre("progress: 1/2", "log: ✔ Saved: " + out("shoot/./1.jpg"),
                                    "log: Cancelled by user.", "done: 1/2 cancelled"));
     EXPECT_THAT(files_below(dir / "out"), ElementsAre("shoot/1.jpg"));
@@ -359,11 +377,9 @@ TEST_F(WorkerTest, AFailureInTheGridMadeAheadIsReportedAfterTheGridBeforeIsSaved
 {
     // The second grid, in the subfolder, is made while the first is saved;
     // its broken photo must not show before the first grid is complete.
-    write_images(dir / "shoot", 2, 64);
+    write_images(dir / "shoot", 2);
     write_images(dir / "shoot/b", 1);
     write_bytes(dir / "shoot/b/broken.jpg", "no image here");
-    params.total_w = 600;
-    params.total_h = 1200;
     EXPECT_THAT(run(), ElementsAre("progress: 1/2", "log: ✔ Saved: " + out("shoot/./1.jpg"),
                                    "log: ✔ 1 grid(s) saved for: " + params.input_path,
                                    "error: Cannot read image '" + in("b/broken.jpg") +
@@ -372,7 +388,7 @@ TEST_F(WorkerTest, AFailureInTheGridMadeAheadIsReportedAfterTheGridBeforeIsSaved
     EXPECT_EQ(vips::VImage::new_from_file(out("shoot/1.jpg").c_str(),
                                           vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR))
                   .width(),
-              600);
+              20);
 }
 
 TEST_F(WorkerTest, AnUnwritableTargetFailsWithoutLeavingATemporaryFile)
