@@ -11,6 +11,9 @@ PreviewView::PreviewView(QWidget* parent) : QScrollArea(parent), picture_(new QL
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     picture_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setWidget(picture_);
+    // The panel's own background shows around a picture smaller than the panel.
+    viewport()->setAutoFillBackground(false);
+    picture_->setAutoFillBackground(false);
 }
 
 void PreviewView::show_picture(const QPixmap& picture)
