@@ -129,7 +129,7 @@ private:
     void cancel_job();
     void poll_queue();
     void handle_message(JobMessage& message);
-    void show_preview(const RgbImage& image);
+    void show_preview(RgbImage image);
 
     // The capacity estimate.
     void update_estimate();

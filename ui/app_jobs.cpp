@@ -34,6 +34,15 @@ QString folder_of_grids(const JobParams& params)
     return QDir(QString::fromStdString(path_text(folder))).absolutePath();
 }
 
+// The grid as a picture that takes over its pixels instead of copying them.
+QImage owning_image(RgbImage image)
+{
+    auto* pixels = new std::vector<std::uint8_t>(std::move(image.pixels));
+    return QImage(
+        pixels->data(), image.width, image.height, image.width * 3, QImage::Format_RGB888,
+        [](void* owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); }, pixels);
+}
+
 }  // namespace
 
 std::optional<JobParams> App::collect_params(JobMode mode)
@@ -138,7 +147,7 @@ void App::handle_message(JobMessage& message)
         status(progress->total > 0 ? QString("Progress: %1/%2").arg(progress->done).arg(progress->total)
                                    : QString("Working…"));
     } else if (auto* preview = std::get_if<PreviewMessage>(&message)) {
-        show_preview(preview->image);
+        show_preview(std::move(preview->image));
         status("Preview ready");
     } else if (auto* error = std::get_if<ErrorMessage>(&message)) {
         dialogs->show_error(this, "Error", QString::fromStdString(error->text));
@@ -154,7 +163,7 @@ void App::handle_message(JobMessage& message)
     }
 }
 
-void App::show_preview(const RgbImage& image)
+void App::show_preview(RgbImage image)
 {
     int target_width = preview_panel->width();
     if (target_width < 100)
@@ -174,8 +183,7 @@ void App::show_preview(const RgbImage& image)
     preview_photo = QPixmap::fromImage(shown);  // converts, so `scaled` may go
     preview_photo.setDevicePixelRatio(ratio);
     preview_view->show_picture(preview_photo);
-    preview_full_size =
-        QImage(image.pixels.data(), image.width, image.height, image.width * 3, QImage::Format_RGB888).copy();
+    preview_full_size = owning_image(std::move(image));
 }
 
 }  // namespace quillmere

@@ -1,33 +1,55 @@
 #include "ui/full_size_window.h"
 
-#include <QImage>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QPixmap>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QStyle>
 
 namespace quillmere {
 
-FullSizeWindow::FullSizeWindow(QWidget* owner) : QScrollArea(owner), picture_(new QLabel)
+namespace {
+
+// Paints only the part of the image in view, so that a grid of hundreds of
+// megapixels is never converted as a whole for the screen.
+class ImageCanvas : public QWidget {
+public:
+    explicit ImageCanvas(const QImage& image) : image_(image) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const qreal ratio = devicePixelRatioF();
+        const QRect area = event->rect();
+        const QRectF source(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio);
+        QPainter(this).drawImage(QRectF(area), image_, source);
+    }
+
+private:
+    const QImage& image_;
+};
+
+}  // namespace
+
+FullSizeWindow::FullSizeWindow(QWidget* owner) : QScrollArea(owner)
 {
     setWindowFlag(Qt::Window);
     setWindowTitle("Preview (full size)");
     setAlignment(Qt::AlignCenter);
-    setWidget(picture_);
+    setWidget(new ImageCanvas(image_));
 }
 
 void FullSizeWindow::show_image(const QImage& image)
 {
-    QPixmap picture = QPixmap::fromImage(image);
-    picture.setDevicePixelRatio(devicePixelRatioF());
-    picture_->setPixmap(picture);
-    picture_->adjustSize();
+    image_ = image;
+    const QSize shown = (QSizeF(image_.size()) / devicePixelRatioF()).toSize();
+    widget()->setFixedSize(shown);
+    widget()->update();
 
     // The window's own title bar takes part of the screen's free area too.
     QRect free_area = screen()->availableGeometry();
     free_area.setTop(free_area.top() + style()->pixelMetric(QStyle::PM_TitleBarHeight));
-    QSize wanted = picture_->size() + QSize(2 * frameWidth(), 2 * frameWidth());
+    QSize wanted = shown + QSize(2 * frameWidth(), 2 * frameWidth());
     if (wanted.width() > free_area.width() || wanted.height() > free_area.height()) {
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         wanted += QSize(bar, bar);

@@ -1,9 +1,7 @@
 #pragma once
 
+#include <QImage>
 #include <QScrollArea>
-
-class QImage;
-class QLabel;
 
 namespace quillmere {
 
@@ -18,13 +16,15 @@ public:
     explicit FullSizeWindow(QWidget* owner);
 
     // Shows `image`, replacing the one shown before, and brings the window up.
+    // The image is shared, not copied: a large upscaled grid is held once.
     void show_image(const QImage& image);
+    const QImage& image() const { return image_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QLabel* picture_;
+    QImage image_;
 };
 
 }  // namespace quillmere

@@ -25,9 +25,10 @@ struct DragOutcome {
 // the drop reaches the widget only when it accepted the drag.
 std::unique_ptr<DragOutcome> drag_and_drop(QWidget* widget, const QMimeData& mime, Qt::DropActions offered)
 {
-    std::unique_ptr<DragOutcome> outcome(new DragOutcome{{QPoint(2, 2), offered, &mime, Qt::LeftButton, Qt::NoModifier},
-                                                         {QPoint(3, 3), offered, &mime, Qt::LeftButton, Qt::NoModifier},
-                                                         {QPointF(3, 3), offered, &mime, Qt::LeftButton, Qt::NoModifier}});
+    const QPoint at(3, 3);
+    std::unique_ptr<DragOutcome> outcome(new DragOutcome{{at, offered, &mime, Qt::LeftButton, Qt::NoModifier},
+                                                         {at, offered, &mime, Qt::LeftButton, Qt::NoModifier},
+                                                         {at, offered, &mime, Qt::LeftButton, Qt::NoModifier}});
     QCoreApplication::sendEvent(widget, &outcome->enter);
     QCoreApplication::sendEvent(widget, &outcome->move);
     QCoreApplication::sendEvent(widget, &outcome->drop);

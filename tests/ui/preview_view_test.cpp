@@ -14,9 +14,16 @@ using namespace quillmere::testing;
 
 namespace {
 
-RgbImage grey_image(int width, int height)
+// Red above, blue below, so that a picture drawn shifted or scaled shows it.
+RgbImage two_tone_image(int width, int height)
 {
-    return RgbImage{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3, 128)};
+    RgbImage image{width, height, {}};
+    for (int y = 0; y < height; ++y) {
+        const bool top = y < height / 2;
+        for (int x = 0; x < width; ++x)
+            image.pixels.insert(image.pixels.end(), {std::uint8_t(top ? 200 : 30), 40, std::uint8_t(top ? 30 : 200)});
+    }
+    return image;
 }
 
 // The window shown at its usual size with a 300-pixel preview panel, so that
@@ -47,7 +54,7 @@ protected:
 
 TEST_F(PreviewPanel, TheWheelReachesTheBottomOfATallGrid)
 {
-    ASSERT_TRUE(show(grey_image(600, 1200)));
+    ASSERT_TRUE(show(two_tone_image(600, 1200)));
     ASSERT_EQ(ui.preview_image->size(), QSize(300, 600));
     QScrollBar* bar = ui.preview_view->verticalScrollBar();
     ASSERT_GT(ui.preview_image->height(), ui.preview_view->viewport()->height()) << "the grid fits the panel";
@@ -79,7 +86,7 @@ class FullSizePreview : public PreviewPanel, public ::testing::WithParamInterfac
 TEST_P(FullSizePreview, OpensOnADoubleClickFittedToTheScreen)
 {
     const FullSize& full = GetParam();
-    ASSERT_TRUE(show(grey_image(full.grid.width(), full.grid.height())));
+    ASSERT_TRUE(show(two_tone_image(full.grid.width(), full.grid.height())));
     const QSize screen = app->screen()->availableGeometry().size();
     ASSERT_EQ(full.larger_than_screen, full.grid.width() > screen.width() || full.grid.height() > screen.height());
 
@@ -89,9 +96,12 @@ TEST_P(FullSizePreview, OpensOnADoubleClickFittedToTheScreen)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isWindow());
     EXPECT_TRUE(window->isVisible());
-    const QLabel* picture = qobject_cast<QLabel*>(window->widget());
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->pixmap().size(), full.grid) << "not at full size";
+    EXPECT_EQ(window->image().size(), full.grid);
+    EXPECT_EQ(window->widget()->size(), full.grid) << "not at full size";
+    const QImage painted = window->widget()->grab().toImage();
+    const int x = full.grid.width() / 2;
+    EXPECT_EQ(painted.pixelColor(x, full.grid.height() / 2 - 2), QColor(200, 40, 30));
+    EXPECT_EQ(painted.pixelColor(x, full.grid.height() / 2 + 1), QColor(30, 40, 200));
     EXPECT_LE(window->width(), screen.width());
     EXPECT_LE(window->height(), screen.height());
     EXPECT_EQ(window->verticalScrollBar()->maximum() > 0, full.larger_than_screen);
