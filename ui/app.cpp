@@ -7,7 +7,9 @@
 #include "engine/worker/grid_worker.h"
 #include "settings/settings_file.h"
 #include "ui/app_constants.h"
+#include "ui/full_size_window.h"
 #include "ui/log_panel.h"
+#include "ui/preview_view.h"
 #include "ui/qt_text.h"
 
 namespace quillmere {
@@ -35,6 +37,7 @@ App::Parts App::parts()
     Parts parts{};
     for (const OptionSpec& spec : kOptions)
         parts.option_values[static_cast<std::size_t>(spec.option)] = &value(spec.option);
+    parts.folder_entries = folder_entries;
     parts.requested_spin = requested_spin;
     parts.per_grid_choice = per_grid_choice;
     parts.canvas_size_choice = canvas_size_choice;
@@ -46,11 +49,14 @@ App::Parts App::parts()
     parts.preview_button = preview_button;
     parts.run_button = run_button;
     parts.cancel_button = cancel_button;
+    parts.open_output_button = open_output_button;
     parts.progress_bar = progress_bar;
     parts.status_label = status_label;
     parts.log_panel = log_panel;
     parts.preview_panel = preview_panel;
-    parts.preview_image = preview_image;
+    parts.preview_view = preview_view;
+    parts.preview_image = preview_view->picture_label();
+    parts.full_size_window = full_size_window;
     parts.queue = queue.get();
     parts.cancel_requested = cancel_requested.get();
     parts.worker = worker.get();
@@ -105,6 +111,18 @@ void App::show_about()
 {
     dialogs->show_info(this, "About",
                        QString("%1\n\n%2\n\nWebsite: %3").arg(APP_TITLE, COPYRIGHT_TEXT, MAIN_SITE_URL));
+}
+
+void App::open_output_folder()
+{
+    dialogs->open_folder(run_folder);
+}
+
+void App::show_full_size_preview()
+{
+    if (!full_size_window)
+        full_size_window = new FullSizeWindow(this);
+    full_size_window->show_image(preview_full_size);
 }
 
 void App::load_settings()

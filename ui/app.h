@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 #include <QPixmap>
 #include <array>
@@ -22,11 +23,14 @@ class QGridLayout;
 namespace quillmere {
 
 class ChoiceBox;
+class FolderDrops;
+class FullSizeWindow;
 class GridWorker;
 class LogPanel;
+class PreviewView;
 class TextSpinBox;
 
-// The main window: folder rows, grid options, the estimate, the three action
+// The main window: folder rows, grid options, the estimate, the action
 // buttons, progress, status, log and preview. It builds a job record from its
 // controls, starts one worker per job, and follows the worker only through the
 // messages its pump takes off the job queue every 100 ms.
@@ -52,6 +56,7 @@ public:
         ObservableValue& value(Option option) const { return *option_values[static_cast<std::size_t>(option)]; }
 
         std::array<ObservableValue*, kOptionCount> option_values;
+        std::array<QLineEdit*, 3> folder_entries;  // input, output, watermark
         TextSpinBox* requested_spin;
         ChoiceBox* per_grid_choice;
         ChoiceBox* canvas_size_choice;
@@ -63,11 +68,14 @@ public:
         QPushButton* preview_button;
         QPushButton* run_button;
         QPushButton* cancel_button;
+        QPushButton* open_output_button;
         QProgressBar* progress_bar;
         QLabel* status_label;
         LogPanel* log_panel;
         QGroupBox* preview_panel;
+        PreviewView* preview_view;
         QLabel* preview_image;
+        FullSizeWindow* full_size_window;  // none before the first double-click on a preview
         JobQueue* queue;
         const CancelFlag* cancel_requested;
         GridWorker* worker;  // the job started last; none before the first
@@ -98,6 +106,8 @@ private:
     void choose_output_folder();
     void choose_watermark_folder();
     void show_about();
+    void open_output_folder();
+    void show_full_size_preview();
 
     // Settings.
     void load_settings();
@@ -119,7 +129,7 @@ private:
     void cancel_job();
     void poll_queue();
     void handle_message(JobMessage& message);
-    void show_preview(const RgbImage& image);
+    void show_preview(RgbImage image);
 
     // The capacity estimate.
     void update_estimate();
@@ -128,6 +138,7 @@ private:
     std::array<ObservableValue, kOptionCount> values;
 
     // Controls that change after building.
+    std::array<QLineEdit*, 3> folder_entries{};  // input, output, watermark
     TextSpinBox* requested_spin = nullptr;
     ChoiceBox* per_grid_choice = nullptr;
     ChoiceBox* canvas_size_choice = nullptr;
@@ -139,11 +150,14 @@ private:
     QPushButton* preview_button = nullptr;
     QPushButton* run_button = nullptr;
     QPushButton* cancel_button = nullptr;
+    QPushButton* open_output_button = nullptr;
     QProgressBar* progress_bar = nullptr;
     QLabel* status_label = nullptr;
     LogPanel* log_panel = nullptr;
     QGroupBox* preview_panel = nullptr;
-    QLabel* preview_image = nullptr;
+    PreviewView* preview_view = nullptr;
+    FullSizeWindow* full_size_window = nullptr;
+    FolderDrops* folder_drops = nullptr;
 
     // Job state.
     std::shared_ptr<JobQueue> queue;
@@ -152,6 +166,10 @@ private:
 
     std::unique_ptr<Dialogs> dialogs;
     QPixmap preview_photo;
+    QImage preview_full_size;  // the grid of the preview shown, as the worker made it
+    // Where the last run saves its grids: the output folder's subfolder named
+    // like the input folder. Open Output Folder opens it once a grid is saved.
+    QString run_folder;
 };
 
 }  // namespace quillmere

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyleFactory>
 #include <QVBoxLayout>
@@ -22,8 +23,10 @@
 #include "ui/app.h"
 #include "ui/app_constants.h"
 #include "ui/choice_box.h"
+#include "ui/folder_drops.h"
 #include "ui/link_label.h"
 #include "ui/log_panel.h"
+#include "ui/preview_view.h"
 #include "ui/qt_text.h"
 #include "ui/text_spin_box.h"
 #include "ui/tool_tip.h"
@@ -98,6 +101,7 @@ void App::set_icon()
 void App::build_ui()
 {
     build_menu();
+    folder_drops = new FolderDrops(this, value(Option::input));
     auto* central = new QWidget;
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
@@ -109,6 +113,7 @@ void App::build_ui()
     column->addWidget(build_split_pane(), 1);  // only the split pane takes extra height
     column->addWidget(build_footer());
     setCentralWidget(central);
+    folder_drops->watch_window();
 
     // Last of all, so that building itself runs no estimate.
     for (const Option watched : {Option::input, Option::watermark, Option::per})
@@ -149,6 +154,8 @@ void App::add_folder_row(QGridLayout* grid, int row, Option option, void (App::*
     auto* entry = new QLineEdit;
     entry->setFixedWidth(char_width(entry, 60));
     value(option).bind(entry);
+    folder_entries[static_cast<std::size_t>(option)] = entry;
+    folder_drops->add_entry(entry, value(option));
     auto* holder = new QWidget;
     auto* padded = new QHBoxLayout(holder);
     padded->setContentsMargins(6, 0, 6, 0);
@@ -223,19 +230,34 @@ QWidget* App::build_actions()
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(10, 0, 10, 0);
     row->setSpacing(0);
-    preview_button = action_button("Preview One Grid", "#DDDDDD", "#000000", "#CFCFCF");
-    run_button = action_button("Create Grids", "#2D7DF6", "#FFFFFF", "#1F66D1");
-    cancel_button = action_button("Cancel", "#E74C3C", "#FFFFFF", "#C0392B");
+    preview_button = action_button("&Preview One Grid", "#DDDDDD", "#000000", "#CFCFCF");
+    run_button = action_button("&Create Grids", "#2D7DF6", "#FFFFFF", "#1F66D1");
+    cancel_button = action_button("C&ancel", "#E74C3C", "#FFFFFF", "#C0392B");
     cancel_button->setEnabled(false);
+    open_output_button = action_button("&Open Output Folder", "#DDDDDD", "#000000", "#CFCFCF");
+    open_output_button->setEnabled(false);
     row->addWidget(preview_button);
     row->addSpacing(10);
     row->addWidget(run_button);
     row->addSpacing(10);
     row->addWidget(cancel_button);
+    row->addSpacing(10);
+    row->addWidget(open_output_button);
     row->addStretch(1);
     connect(preview_button, &QPushButton::clicked, this, &App::start_preview);
     connect(run_button, &QPushButton::clicked, this, &App::start_run);
     connect(cancel_button, &QPushButton::clicked, this, &App::cancel_job);
+    connect(open_output_button, &QPushButton::clicked, this, &App::open_output_folder);
+
+    // A shortcut presses its button, so it does nothing while the button is disabled.
+    const auto press_on = [this](std::initializer_list<QKeySequence> keys, QPushButton* button) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
+        connect(shortcut, &QShortcut::activated, button, &QPushButton::click);
+    };
+    press_on({Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter}, run_button);
+    press_on({Qt::CTRL | Qt::Key_P}, preview_button);
+    press_on({Qt::Key_Escape}, cancel_button);
     return frame;
 }
 
@@ -270,10 +292,10 @@ QWidget* App::build_split_pane()
     preview_panel = new QGroupBox("Preview");
     auto* panel_layout = new QVBoxLayout(preview_panel);
     panel_layout->setContentsMargins(8, 8, 8, 8);
-    preview_image = new QLabel;
-    preview_image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    preview_image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    panel_layout->addWidget(preview_image);
+    preview_view = new PreviewView;
+    preview_view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    connect(preview_view, &PreviewView::double_clicked, this, &App::show_full_size_preview);
+    panel_layout->addWidget(preview_view);
     split->addWidget(preview_panel);
 
     split->setStretchFactor(0, 3);

@@ -1,5 +1,6 @@
 // Starting, following and cancelling jobs.
 
+#include <QDir>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -9,15 +10,39 @@
 #include <QTimer>
 #include <cmath>
 
+#include "engine/files/paths.h"
 #include "engine/options/number_reading.h"
 #include "engine/options/option_texts.h"
 #include "engine/text/human_int.h"
 #include "engine/worker/grid_worker.h"
 #include "ui/app.h"
 #include "ui/choice_box.h"
+#include "ui/preview_view.h"
 #include "ui/text_spin_box.h"
 
 namespace quillmere {
+
+namespace {
+
+// The folder a run saves the grids of the input folder's own images in: the
+// output folder's subfolder named like the input folder, as the worker names it.
+QString folder_of_grids(const JobParams& params)
+{
+    const std::filesystem::path folder =
+        path_from_text(params.output_path) / path_from_text(params.input_path).filename();
+    return QDir(QString::fromStdString(path_text(folder))).absolutePath();
+}
+
+// The grid as a picture that takes over its pixels instead of copying them.
+QImage owning_image(RgbImage image)
+{
+    auto* pixels = new std::vector<std::uint8_t>(std::move(image.pixels));
+    return QImage(
+        pixels->data(), image.width, image.height, image.width * 3, QImage::Format_RGB888,
+        [](void* owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); }, pixels);
+}
+
+}  // namespace
 
 std::optional<JobParams> App::collect_params(JobMode mode)
 {
@@ -64,6 +89,8 @@ void App::start_run()
     if (!params)
         return;
     save_settings();
+    run_folder = folder_of_grids(*params);
+    open_output_button->setEnabled(false);
     set_running(true);
     cancel_requested->store(false);
     log_clear();
@@ -114,10 +141,12 @@ void App::handle_message(JobMessage& message)
     } else if (auto* progress = std::get_if<ProgressMessage>(&message)) {
         progress_bar->setRange(0, progress->total > 0 ? progress->total : 1);
         progress_bar->setValue(progress->done);
+        if (progress->done > 0)  // only a run saves grids
+            open_output_button->setEnabled(true);
         status(progress->total > 0 ? QString("Progress: %1/%2").arg(progress->done).arg(progress->total)
                                    : QString("Working…"));
     } else if (auto* preview = std::get_if<PreviewMessage>(&message)) {
-        show_preview(preview->image);
+        show_preview(std::move(preview->image));
         status("Preview ready");
     } else if (auto* error = std::get_if<ErrorMessage>(&message)) {
         dialogs->show_error(this, "Error", QString::fromStdString(error->text));
@@ -133,12 +162,15 @@ void App::handle_message(JobMessage& message)
     }
 }
 
-void App::show_preview(const RgbImage& image)
+void App::show_preview(RgbImage image)
 {
     int target_width = preview_panel->width();
     if (target_width < 100)
         target_width = 400;
-    const double factor = static_cast<double>(target_width) / image.width;
+    // Scaled for the screen's own pixels, so that a high-density screen shows
+    // the preview sharp at the same size.
+    const qreal ratio = preview_panel->devicePixelRatioF();
+    const double factor = target_width * ratio / image.width;
     const auto width = static_cast<int>(image.width * factor);
     const auto height = static_cast<int>(image.height * factor);
     if (width < 1 || height < 1) {
@@ -148,7 +180,9 @@ void App::show_preview(const RgbImage& image)
     const RgbImage scaled = scaled_rgb_image(image, width, height);
     const QImage shown(scaled.pixels.data(), scaled.width, scaled.height, scaled.width * 3, QImage::Format_RGB888);
     preview_photo = QPixmap::fromImage(shown);  // converts, so `scaled` may go
-    preview_image->setPixmap(preview_photo);
+    preview_photo.setDevicePixelRatio(ratio);
+    preview_view->show_picture(preview_photo);
+    preview_full_size = owning_image(std::move(image));
 }
 
 }  // namespace quillmere

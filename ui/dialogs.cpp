@@ -22,6 +22,11 @@ QString Dialogs::choose_folder(QWidget* parent, const QString& title)
     return QFileDialog::getExistingDirectory(parent, title);
 }
 
+void Dialogs::open_folder(const QString& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
 void open_url(const QString& url)
 {
     QDesktopServices::openUrl(QUrl(url));

@@ -6,8 +6,8 @@ class QWidget;
 
 namespace quillmere {
 
-// Modal boxes and the folder chooser, behind one seam so that tests can see
-// what would have been shown and answer for the user.
+// Modal boxes, the folder chooser and the desktop's file manager, behind one
+// seam so that tests can see what would have been shown and answer for the user.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -15,6 +15,8 @@ public:
     virtual void show_info(QWidget* parent, const QString& title, const QString& text);
     // The chosen folder, or empty text when the user cancels.
     virtual QString choose_folder(QWidget* parent, const QString& title);
+    // Shows the local folder `path` in the desktop's file manager; any failure is ignored.
+    virtual void open_folder(const QString& path);
 };
 
 // Opens `url` in the desktop's browser; any failure is ignored.

@@ -20,8 +20,8 @@ inline QString qtext(const std::filesystem::path& path)
     return QString::fromStdString(path.string());
 }
 
-// Stands in for the modal boxes and folder choosers: records what would have
-// been shown and answers folder choosers from a list.
+// Stands in for the modal boxes, folder choosers and the file manager:
+// records what would have been shown and answers folder choosers from a list.
 class RecordingDialogs : public Dialogs {
 public:
     struct Shown {
@@ -45,10 +45,12 @@ public:
         chooser_titles->push_back(title);
         return folder_answers->empty() ? QString() : folder_answers->takeFirst();
     }
+    void open_folder(const QString& path) override { opened_folders->push_back(path); }
 
     std::shared_ptr<std::vector<Shown>> shown = std::make_shared<std::vector<Shown>>();
     std::shared_ptr<QStringList> chooser_titles = std::make_shared<QStringList>();
     std::shared_ptr<QStringList> folder_answers = std::make_shared<QStringList>();
+    std::shared_ptr<QStringList> opened_folders = std::make_shared<QStringList>();
     // Runs while a modal error box would be open (to look at the window then).
     std::function<void()> while_open;
 };
