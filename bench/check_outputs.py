@@ -55,6 +55,30 @@ def source_thumb(path):
         return thumb(im)
 
 
+def match_cells(grid, candidates, thumbs, geometry, mark):
+    """The source photo of each cell of `grid` among `candidates` (with their
+    thumbnails in `thumbs`), and how clearly each won: the runner-up's error
+    over the winner's."""
+    overlay = None
+    if mark:
+        with Image.open(mark) as m:
+            overlay = m.convert("RGBA").resize((geometry.width, geometry.height), Image.LANCZOS)
+    sources, margins = [], []
+    for i in range(geometry.per):
+        cell = thumb(grid.crop(geometry.out_cell_box(i)))
+        cover, alpha = 0.0, 0.0
+        if overlay is not None:
+            # The watermark's share of this cell, laid over every candidate alike.
+            (x, y), (cw, ch) = geometry.origin(i), geometry.cell
+            part = np.asarray(overlay.crop((x, y, x + cw, y + ch)).resize(THUMB, Image.BOX), dtype=np.float32)
+            alpha = part[..., 3:] / 255.0
+            cover = part[..., :3] * alpha
+        errors = sorted((float(np.mean((cell - (thumbs[c] * (1 - alpha) + cover)) ** 2)), c) for c in candidates)
+        sources.append(errors[0][1])
+        margins.append(errors[1][0] / max(errors[0][0], 1e-6) if len(errors) > 1 else float("inf"))
+    return sources, margins
+
+
 def measure(out_arr, ref_arr, geometry):
     cells = []
     for i in range(geometry.per):
@@ -95,25 +119,7 @@ def check_shuffled_file(item):
     result = {"file": out_path, "size": size, "watermark": mark}
     if size != geometry.out_size:
         return result
-    out_img = Image.fromarray(out_arr)
-    overlay = None
-    if mark:
-        with Image.open(mark) as m:
-            overlay = m.convert("RGBA").resize((geometry.width, geometry.height), Image.LANCZOS)
-    sources, margins = [], []
-    for i in range(geometry.per):
-        cell = thumb(out_img.crop(geometry.out_cell_box(i)))
-        cover, alpha = 0.0, 0.0
-        if overlay is not None:
-            # The watermark's share of this cell, laid over every candidate alike.
-            (x, y), (cw, ch) = geometry.origin(i), geometry.cell
-            part = np.asarray(overlay.crop((x, y, x + cw, y + ch)).resize(THUMB, Image.BOX), dtype=np.float32)
-            alpha = part[..., 3:] / 255.0
-            cover = part[..., :3] * alpha
-        errors = sorted((float(np.mean((cell - (thumbs[c] * (1 - alpha) + cover)) ** 2)), c) for c in candidates)
-        sources.append(errors[0][1])
-        # How clearly the best candidate wins: the runner-up's error over the winner's.
-        margins.append(errors[1][0] / max(errors[0][0], 1e-6) if len(errors) > 1 else float("inf"))
+    sources, margins = match_cells(Image.fromarray(out_arr), candidates, thumbs, geometry, mark)
     ref = pillow_plain.compose(sources, mark, geometry, background)
     grid, cells = measure(out_arr, np.asarray(ref), geometry)
     result.update(sources=sources, match_margin=min(margins), grid_psnr=grid, cell_psnr=cells)

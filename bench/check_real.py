@@ -30,7 +30,7 @@ sys.path.insert(0, os.path.join(HERE, "peers"))
 sys.path.insert(0, HERE)
 import gridplan  # noqa: E402
 import pillow_plain  # noqa: E402
-from check_outputs import psnr, source_thumb, thumb, THUMB  # noqa: E402
+from check_outputs import match_cells, psnr, source_thumb  # noqa: E402
 
 GRID_BAR = 50.0
 CELL_BAR = 45.0
@@ -59,21 +59,6 @@ def groups(photos, per):
     return [[photos[(g * per + k) % len(photos)] for k in range(per)] for g in range(count)]
 
 
-def match_sources(preview, candidates, geometry, overlay):
-    sources = []
-    for i in range(geometry.per):
-        cell = thumb(preview.crop(geometry.out_cell_box(i)))
-        cover, alpha = 0.0, 0.0
-        if overlay is not None:
-            (x, y), (cw, ch) = geometry.origin(i), geometry.cell
-            part = np.asarray(overlay.crop((x, y, x + cw, y + ch)).resize(THUMB, Image.BOX), dtype=np.float32)
-            alpha = part[..., 3:] / 255.0
-            cover = part[..., :3] * alpha
-        errors = sorted((float(np.mean((cell - (candidates[c] * (1 - alpha) + cover)) ** 2)), c) for c in candidates)
-        sources.append(errors[0][1])
-    return sources
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--photos", required=True)
@@ -99,10 +84,6 @@ def main():
     for per, (width, height), gap, upscale, marked in LAYOUTS:
         geometry = gridplan.Geometry(width, height, per, gap, upscale)
         mark = args.mark if marked else None
-        overlay = None
-        if mark:
-            with Image.open(mark) as m:
-                overlay = m.convert("RGBA").resize((width, height), Image.LANCZOS)
         name = f"{per}x{width}x{height}g{gap}u{upscale:g}{'w' if mark else ''}"
         for g, group in enumerate(groups(photos, per)):
             folder = os.path.join(args.work, name, f"g{g:02d}")
@@ -124,7 +105,7 @@ def main():
                 return 1
             with Image.open(preview_png) as im:
                 preview = im.convert("RGB")
-            sources = match_sources(preview, {p: thumbs[p] for p in group}, geometry, overlay)
+            sources, _ = match_cells(preview, group, thumbs, geometry, mark)
             reference = np.asarray(pillow_plain.compose(sources, mark, geometry, "white"))
             out = np.asarray(preview)
             cells = []
