@@ -12,7 +12,6 @@
 using namespace quillmere;
 using namespace quillmere::testing;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 namespace {
