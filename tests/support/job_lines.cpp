@@ -23,7 +23,8 @@ std::string describe(const JobMessage& message)
         std::string operator()(const DoneMessage& m) const
         {
             return "done: " + std::to_string(m.done) + "/" + std::to_string(m.total) +
-                   (m.cancelled ? " cancelled" : "");
+                   (m.cancelled ? " cancelled" : "") +
+                   (m.skipped_photos.empty() ? "" : " skipped " + std::to_string(m.skipped_photos.size()));
         }
     };
     return std::visit(Describe{}, message);
