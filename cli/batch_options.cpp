@@ -32,6 +32,8 @@ struct ExtraOption {
 };
 
 constexpr ExtraOption kExtraOptions[] = {
+    {"record", "FILE.csv", "write the list of the saved grids, and the seed, to FILE.csv"},
+    {"seed", "N", "shuffle by seed N (0 to 18446744073709551615), to repeat a run"},
     {"preview", "FILE.png", "make only the first grid and write it to FILE.png"},
     {"estimate", "", "print how many grids the folders allow, and stop"},
     {"settings", "", "start from the values the window saved last; options\n"
@@ -44,7 +46,9 @@ std::string make_usage()
     // needed, everything else may be left out.
     std::vector<std::string> synopsis;
     for (const OptionSpec& spec : kOptions) {
-        const std::string option = option_with_value(spec.key, spec.placeholder);
+        if (!spec.on_command_line)
+            continue;
+        const std::string option = option_with_value(command_line_name(spec), spec.placeholder);
         synopsis.push_back(spec.option == Option::input ? option : "[" + option + "]");
     }
     for (const ExtraOption& extra : kExtraOptions)
@@ -65,15 +69,18 @@ std::string make_usage()
         "numbered JPEG files below OUTPUT/<input folder name>, mirroring the tree.\n"
         "\n";
     for (const OptionSpec& spec : kOptions) {
+        if (!spec.on_command_line)
+            continue;
         std::string description(spec.description);
-        if (!spec.initial.empty())
+        if (!spec.initial.empty() && spec.kind != OptionKind::flag)
             description += " (default " + std::string(spec.initial) + ")";
-        usage += help_line(option_with_value(spec.key, spec.placeholder), description);
+        usage += help_line(option_with_value(command_line_name(spec), spec.placeholder), description);
     }
     for (const ExtraOption& extra : kExtraOptions)
         usage += help_line(option_with_value(extra.name, extra.placeholder), extra.description);
     usage += help_line("--help", "print this text");
-    usage += "\nExit status: 0 done, 1 the job failed, 2 bad options or folders, 130 cancelled.\n";
+    usage += "\nExit status: 0 done, 1 the job failed, 2 bad options or folders, 3 done with grids\n"
+             "skipped (--skip-unreadable), 130 cancelled.\n";
     return usage;
 }
 
@@ -103,15 +110,22 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
         const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         const bool inline_value = equals != std::string::npos;
 
-        if (name == "help" || name == "estimate" || name == "settings") {
+        const OptionSpec* spec = find_command_line_option(name);
+        const bool flag = spec && spec->kind == OptionKind::flag;
+        if (flag || name == "help" || name == "estimate" || name == "settings") {
             if (inline_value)
                 throw UsageError("option '--" + name + "' takes no value");
-            (name == "help" ? options.help : name == "estimate" ? options.estimate : options.settings) = true;
+            if (flag)
+                options.values.emplace_back(spec->option, std::string(kFlagOn));
+            else
+                (name == "help" ? options.help : name == "estimate" ? options.estimate : options.settings) = true;
             continue;
         }
-
-        const OptionSpec* value_option = find_option(name);
-        if (!value_option && name != "preview")
+        std::optional<std::string>* extra = name == "preview" ? &options.preview_file
+                                            : name == "record" ? &options.record_file
+                                            : name == "seed"   ? &options.seed
+                                                               : nullptr;
+        if (!spec && !extra)
             throw UsageError("unknown option '--" + name + "'");
         std::string value;
         if (inline_value) {
@@ -121,13 +135,15 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
                 throw UsageError("option '--" + name + "' needs a value");
             value = arguments[++i];
         }
-        if (value_option)
-            options.values.emplace_back(value_option->option, std::move(value));
+        if (spec)
+            options.values.emplace_back(spec->option, std::move(value));
         else
-            options.preview_file = std::move(value);
+            *extra = std::move(value);
     }
     if (options.estimate && options.preview_file)
         throw UsageError("--estimate and --preview cannot be used together");
+    if (options.record_file && (options.preview_file || options.estimate))
+        throw UsageError("--record lists the grids of a run; it cannot be used with --preview or --estimate");
     return options;
 }
 

@@ -14,6 +14,8 @@ namespace quillmere {
 struct BatchOptions {
     std::vector<std::pair<Option, std::string>> values;       // in the order given
     std::optional<std::string> preview_file;                  // --preview FILE.png
+    std::optional<std::string> record_file;                   // --record FILE.csv
+    std::optional<std::string> seed;                          // --seed N, as typed
     bool settings = false;                                    // --settings
     bool estimate = false;                                    // --estimate
     bool help = false;                                        // --help
@@ -28,8 +30,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Every option takes the next argument as its value verbatim, even when it
-// starts with "-"; "--name=value" works too. Throws UsageError.
+// Every option but a flag takes the next argument as its value verbatim,
+// even when it starts with "-"; "--name=value" works too. A flag takes no
+// value. Throws UsageError.
 BatchOptions parse_batch_options(const std::vector<std::string>& arguments);
 
 // The text --help prints: the job options as kOptions lists them, then the

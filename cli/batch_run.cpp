@@ -120,7 +120,9 @@ int run_batch(JobParams params, const std::optional<std::string>& preview_file, 
             worker->join();
             if (failed)
                 return 1;
-            return done->cancelled ? 130 : 0;
+            if (done->cancelled)
+                return 130;
+            return done->skipped_photos.empty() ? 0 : 3;
         }
     }
 }

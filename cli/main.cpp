@@ -3,14 +3,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "cli/batch_options.h"
 #include "cli/batch_run.h"
 #include "engine/estimate/capacity_estimate.h"
+#include "engine/options/number_reading.h"
 #include "engine/pixels/imaging.h"
 #include "settings/settings_file.h"
 
@@ -32,6 +35,14 @@ extern "C" void on_interrupt(int)
 void print_error(const std::string& text)
 {
     std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+std::uint64_t read_seed_option(const std::string& text)
+{
+    if (const auto seed = quillmere::read_seed(text))
+        return *seed;
+    throw quillmere::InvalidOptions("Seed: \"" + text + "\" is not a whole number from 0 to " +
+                                    std::to_string(std::numeric_limits<std::uint64_t>::max()) + ".");
 }
 
 int estimate(const quillmere::OptionTexts& texts)
@@ -72,10 +83,14 @@ int main(int argc, char** argv)
     JobParams params;
     try {
         params = collect_job_params(texts, mode);
+        if (options.seed)
+            params.seed = read_seed_option(*options.seed);
     } catch (const InvalidOptions& error) {
         print_error(std::string("Invalid Options: ") + error.what());
         return kExitUsage;
     }
+    if (options.record_file)
+        params.record_path = *options.record_file;
     if (const std::string problem = check_job_folders(params); !problem.empty()) {
         print_error("Error: " + problem);
         return kExitUsage;

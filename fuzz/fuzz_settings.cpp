@@ -34,13 +34,17 @@ void check(std::string_view text)
     const SettingsRecord saved = quillmere::settings_from_options(options);
     const std::string written = saved_text(saved);
 
-    // What was written reads back as a record of the eleven members, and
-    // restoring and saving that writes the same text again.
+    // What was written reads back as a record of every option, a flag as
+    // true or false whatever the member held, and restoring and saving that
+    // writes the same text again.
     const SettingsRecord reread = quillmere::parse_settings(written);
     FUZZ_REQUIRE(reread.is_object());
     FUZZ_REQUIRE(reread.size() == quillmere::kOptionCount);
-    for (const quillmere::OptionSpec& spec : quillmere::kOptions)
+    for (const quillmere::OptionSpec& spec : quillmere::kOptions) {
         FUZZ_REQUIRE(reread.contains(spec.key));
+        if (spec.kind == quillmere::OptionKind::flag)
+            FUZZ_REQUIRE(reread[spec.key].is_boolean());
+    }
     FUZZ_REQUIRE(saved_text(resaved(reread)) == written);
 }
 

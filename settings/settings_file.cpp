@@ -13,6 +13,7 @@
 #include "engine/files/atomic_file.h"
 #include "engine/files/paths.h"
 #include "engine/options/number_reading.h"
+#include "engine/text/unicode.h"
 #include "settings/overflowing_numbers.h"
 
 namespace quillmere {
@@ -176,6 +177,9 @@ SettingsRecord settings_from_options(const OptionTexts& options)
             break;
         case OptionKind::decimal:
             record[spec.key] = read_decimal(text).value_or(1.0);
+            break;
+        case OptionKind::flag:
+            record[spec.key] = trim_unicode_whitespace(text) == kFlagOn;
             break;
         }
     }

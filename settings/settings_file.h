@@ -10,7 +10,8 @@
 namespace quillmere {
 
 // The settings record: a JSON object whose members keep the order they were
-// written in. The program writes the eleven members of kOptions, in its order.
+// written in. The program writes the members of kOptions, in its order: the
+// eleven the file began with, then those added since.
 using SettingsRecord = nlohmann::ordered_json;
 
 struct ConfigPaths {
@@ -50,8 +51,8 @@ void save_config(const SettingsRecord& cfg, const ConfigPaths& paths = config_pa
 OptionTexts options_from_settings(const SettingsRecord& cfg);
 
 // The record to save for these option values, which have just passed the
-// job start's readings: texts as they stand, whole numbers as integers and
-// the upscale factor as a number.
+// job start's readings: texts as they stand, whole numbers as integers, the
+// upscale factor as a number and flags as true or false.
 SettingsRecord settings_from_options(const OptionTexts& options);
 
 }  // namespace quillmere

@@ -45,6 +45,9 @@ App::Parts App::parts()
     parts.gap_spin = gap_spin;
     parts.background_entry = background_entry;
     parts.start_number_spin = start_number_spin;
+    parts.digits_spin = digits_spin;
+    parts.record_check = record_check;
+    parts.skip_check = skip_check;
     parts.estimate_label = estimate_label;
     parts.preview_button = preview_button;
     parts.run_button = run_button;

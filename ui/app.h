@@ -23,6 +23,7 @@ class QGridLayout;
 namespace quillmere {
 
 class ChoiceBox;
+class FlagCheckBox;
 class FolderDrops;
 class FullSizeWindow;
 class GridWorker;
@@ -64,6 +65,9 @@ public:
         TextSpinBox* gap_spin;
         QLineEdit* background_entry;
         TextSpinBox* start_number_spin;
+        TextSpinBox* digits_spin;
+        FlagCheckBox* record_check;
+        FlagCheckBox* skip_check;
         QLabel* estimate_label;
         QPushButton* preview_button;
         QPushButton* run_button;
@@ -97,6 +101,7 @@ private:
     void build_menu();
     QWidget* build_project_area();
     QWidget* build_options();
+    QWidget* build_run_checks();
     QWidget* build_actions();
     QWidget* build_status_row();
     QWidget* build_split_pane();
@@ -129,6 +134,7 @@ private:
     void cancel_job();
     void poll_queue();
     void handle_message(JobMessage& message);
+    void show_skipped(const std::vector<std::string>& photos);
     void show_preview(RgbImage image);
 
     // The capacity estimate.
@@ -146,6 +152,9 @@ private:
     TextSpinBox* gap_spin = nullptr;
     QLineEdit* background_entry = nullptr;
     TextSpinBox* start_number_spin = nullptr;
+    TextSpinBox* digits_spin = nullptr;
+    FlagCheckBox* record_check = nullptr;
+    FlagCheckBox* skip_check = nullptr;
     QLabel* estimate_label = nullptr;
     QPushButton* preview_button = nullptr;
     QPushButton* run_button = nullptr;

@@ -23,6 +23,7 @@
 #include "ui/app.h"
 #include "ui/app_constants.h"
 #include "ui/choice_box.h"
+#include "ui/flag_check_box.h"
 #include "ui/folder_drops.h"
 #include "ui/link_label.h"
 #include "ui/log_panel.h"
@@ -213,15 +214,37 @@ QWidget* App::build_options()
     start_number_spin = new TextSpinBox(value(Option::startnum), 1, 1000000);
     place(Option::startnum, 3, 3, start_number_spin, 10);
 
+    // The run's own options, a row below the grid's: the check boxes reach
+    // into the stretching column, so the columns above keep their widths.
+    digits_spin = new TextSpinBox(value(Option::digits), 0, 6);
+    place(Option::digits, 4, 1, digits_spin, 8);
+    grid->addWidget(build_run_checks(), 4, 2, 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
+
     estimate_label = new QLabel("Max grids available: –");
     estimate_label->setContentsMargins(6, 6, 6, 0);
-    grid->addWidget(estimate_label, 4, 0, 1, 4, Qt::AlignLeft);
+    grid->addWidget(estimate_label, 5, 0, 1, 4, Qt::AlignLeft);
     grid->setColumnStretch(4, 1);
 
     connect(requested_spin, &TextSpinBox::stepped, this, &App::update_estimate);
     connect(per_grid_choice, &ChoiceBox::chosen, this, &App::update_estimate);
     connect(upscale_choice, &ChoiceBox::chosen, this, &App::set_upscale_from_choice);
     return outer;
+}
+
+QWidget* App::build_run_checks()
+{
+    auto* row_widget = new QWidget;
+    auto* row = new QHBoxLayout(row_widget);
+    row->setContentsMargins(6, 0, 0, 0);
+    row->setSpacing(20);
+    record_check = new FlagCheckBox(value(Option::record), qt_text(option_spec(Option::record).label));
+    skip_check = new FlagCheckBox(value(Option::skip_unreadable), qt_text(option_spec(Option::skip_unreadable).label));
+    for (const auto& [option, check] :
+         {std::pair{Option::record, record_check}, std::pair{Option::skip_unreadable, skip_check}}) {
+        new ToolTip(check, qt_text(option_spec(option).tooltip));
+        row->addWidget(check);
+    }
+    return row_widget;
 }
 
 QWidget* App::build_actions()

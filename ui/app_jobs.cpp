@@ -17,6 +17,7 @@
 #include "engine/worker/grid_worker.h"
 #include "ui/app.h"
 #include "ui/choice_box.h"
+#include "ui/flag_check_box.h"
 #include "ui/preview_view.h"
 #include "ui/text_spin_box.h"
 
@@ -61,9 +62,9 @@ void App::set_upscale_from_choice(const QString& picked)
 
 void App::set_running(bool running)
 {
-    const std::initializer_list<QWidget*> option_controls = {requested_spin, per_grid_choice,  canvas_size_choice,
-                                                             upscale_choice, gap_spin,         background_entry,
-                                                             start_number_spin};
+    const std::initializer_list<QWidget*> option_controls = {
+        requested_spin,    per_grid_choice, canvas_size_choice, upscale_choice, gap_spin, background_entry,
+        start_number_spin, digits_spin,     record_check,       skip_check};
     for (QWidget* control : option_controls)
         control->setEnabled(!running);
     run_button->setEnabled(!running);
@@ -159,7 +160,19 @@ void App::handle_message(JobMessage& message)
         else
             status(QString("Done. Created %1 grid(s).").arg(QString::fromStdString(human_int(done->done))));
         set_running(false);
+        show_skipped(done->skipped_photos);
     }
+}
+
+void App::show_skipped(const std::vector<std::string>& photos)
+{
+    if (photos.empty())
+        return;
+    QString text = QString("%1 grid(s) were left out because a photo could not be read:\n")
+                       .arg(QString::fromStdString(human_int(static_cast<long long>(photos.size()))));
+    for (const std::string& photo : photos)
+        text += "\n" + QString::fromStdString(photo);
+    dialogs->show_info(this, "Skipped Grids", text);
 }
 
 void App::show_preview(RgbImage image)

@@ -12,4 +12,10 @@ std::mt19937_64& thread_random_engine()
     return engine;
 }
 
+std::uint64_t draw_seed()
+{
+    std::random_device device;
+    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+
 }  // namespace quillmere

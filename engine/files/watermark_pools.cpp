@@ -1,13 +1,14 @@
 #include "engine/files/watermark_pools.h"
 
+#include <algorithm>
+
 #include "engine/files/image_files.h"
 #include "engine/files/paths.h"
-#include "engine/files/shuffle.h"
 #include "engine/text/unicode.h"
 
 namespace quillmere {
 
-WatermarkPools build_watermark_map(const std::filesystem::path& watermark_root)
+WatermarkPools build_watermark_map(const std::filesystem::path& watermark_root, std::mt19937_64& engine)
 {
     WatermarkPools pools;
     std::error_code error;
@@ -32,9 +33,13 @@ WatermarkPools build_watermark_map(const std::filesystem::path& watermark_root)
             pools.subfolder_map[folder_key(subfolder)] = std::move(images);
     }
 
-    shuffle_uniformly(pools.top_level_images);
+    const auto shuffle = [&](PathList& images) {
+        std::sort(images.begin(), images.end());
+        shuffle_uniformly(images, engine);
+    };
+    shuffle(pools.top_level_images);
     for (auto& [key, images] : pools.subfolder_map)
-        shuffle_uniformly(images);
+        shuffle(images);
     return pools;
 }
 

@@ -2,8 +2,11 @@
 
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "engine/files/shuffle.h"
 
 namespace quillmere {
 
@@ -24,7 +27,10 @@ struct WatermarkPools {
 // contributes when it holds an image directly; of two subfolders whose names
 // differ only in case, the later one in the listing wins. Throws
 // std::filesystem::filesystem_error only when the folder itself cannot be listed.
-WatermarkPools build_watermark_map(const std::filesystem::path& watermark_root);
+// Each list is sorted by name before `engine` shuffles it, so a seeded engine
+// gives the same pools whatever order the file system lists the files in.
+WatermarkPools build_watermark_map(const std::filesystem::path& watermark_root,
+                                   std::mt19937_64& engine = thread_random_engine());
 
 // The folder key: the last component of the path as given, lower-cased.
 // "shoot/CATS" gives "cats"; a path ending in a separator gives "".

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/pixels/rgb_image.h"
 
@@ -33,6 +34,9 @@ struct DoneMessage {
     int done = 0;
     int total = 0;
     bool cancelled = false;
+    // The unreadable photos of the grids left out, one per grid, in the
+    // order met; only a job that skips such grids has any.
+    std::vector<std::string> skipped_photos = {};
 };
 
 // A message from the worker to the front end. Messages are values: the worker

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quillmere {
@@ -22,6 +24,10 @@ struct JobParams {
     std::string prefix_slug;           // result of slugify(); may be empty
     int start_number = 1;              // at least 1
     JobMode mode = JobMode::run;
+    int number_digits = 0;             // file numbers padded with zeros to this width; 0: not padded
+    bool skip_unreadable = false;      // a grid with a photo that cannot be read is left out, not fatal
+    std::string record_path;           // where a run writes the list of its grids; empty: no list
+    std::optional<std::uint64_t> seed; // the shuffles' seed; nothing: one is drawn for the job
 };
 
 }  // namespace quillmere

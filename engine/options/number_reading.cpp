@@ -112,6 +112,18 @@ bool is_decimal_out_of_range(std::string_view text)
            std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc::result_out_of_range;
 }
 
+std::optional<std::uint64_t> read_seed(std::string_view text)
+{
+    text = trim_unicode_whitespace(text);
+    std::uint64_t value = 0;
+    if (text.empty() || !is_digit(text.front()))
+        return std::nullopt;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
 CanvasSize initial_canvas_size()
 {
     static const CanvasSize initial = *read_canvas_size(option_spec(Option::size).initial);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -21,6 +22,10 @@ std::optional<double> read_decimal(std::string_view text);
 // Whether `text` has the form read_decimal() takes but a value beyond what a
 // double holds ("1e400", "1e-400"), so that it gives nothing all the same.
 bool is_decimal_out_of_range(std::string_view text);
+
+// A seed for the shuffles: decimal digits only, 0 to 2^64 - 1, with optional
+// surrounding white space. Nothing for any other text.
+std::optional<std::uint64_t> read_seed(std::string_view text);
 
 struct CanvasSize {
     int width = 0;

@@ -18,10 +18,18 @@ static_assert(rows_follow_the_enum(), "option_spec() finds a row by its option's
 
 }  // namespace
 
-const OptionSpec* find_option(std::string_view key)
+std::string command_line_name(const OptionSpec& spec)
 {
-    const auto* found =
-        std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionSpec& spec) { return spec.key == key; });
+    std::string name(spec.key);
+    std::replace(name.begin(), name.end(), '_', '-');
+    return name;
+}
+
+const OptionSpec* find_command_line_option(std::string_view name)
+{
+    const auto* found = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionSpec& spec) {
+        return spec.on_command_line && command_line_name(spec) == name;
+    });
     return found == kOptions.end() ? nullptr : found;
 }
 

@@ -7,15 +7,24 @@
 
 namespace quillmere {
 
-// The eleven options of a job, in the order the settings file lists them.
-enum class Option { input, output, watermark, requested, per, size, upscale, gap, bg, prefix, startnum };
+// The options of a job, in the order the settings file lists them: the
+// eleven it began with, then those added later.
+enum class Option {
+    input, output, watermark, requested, per, size, upscale, gap, bg, prefix, startnum,
+    record, skip_unreadable, digits,
+};
 
 // How an option's text is read when a job starts and written in the settings file.
 enum class OptionKind {
     text,          // taken as it is
     whole_number,  // a decimal integer; saved as a JSON integer
     decimal,       // a decimal number; saved as a JSON number with a fraction
+    flag,          // on when the text is "true", off for any other; saved as a JSON boolean
 };
+
+// The text of a flag that is on, and of one that is off.
+inline constexpr std::string_view kFlagOn = "true";
+inline constexpr std::string_view kFlagOff = "false";
 
 // Everything the front ends and the settings file know of one option.
 struct OptionSpec {
@@ -27,9 +36,12 @@ struct OptionSpec {
     std::string_view tooltip;  // the window's hover hint; empty for none
     std::string_view placeholder;  // the value in the command line's usage text
     std::string_view description;  // the option in the command line's usage text
+    // Whether the command line takes it as "--key", with each "_" as "-";
+    // a flag there takes no value.
+    bool on_command_line = true;
 };
 
-inline constexpr std::array<OptionSpec, 11> kOptions = {{
+inline constexpr std::array<OptionSpec, 14> kOptions = {{
     {Option::input, "input", "Input Folder", OptionKind::text, "", "", "DIR",
      "folder whose whole tree is scanned for images"},
     {Option::output, "output", "Output Folder", OptionKind::text, "", "", "DIR",
@@ -52,6 +64,17 @@ inline constexpr std::array<OptionSpec, 11> kOptions = {{
      "file-name prefix, turned into a slug"},
     {Option::startnum, "startnum", "Start number", OptionKind::whole_number, "1",
      "The first number in the filename (e.g., 1 → 1-slug.jpg).", "N", "number of the first saved file"},
+    // The command line names the record's file itself: --record FILE.csv.
+    {Option::record, "record", "Save a list of grids (CSV)", OptionKind::flag, kFlagOff,
+     "Writes grids.csv beside the grids: each grid's file, number, photos and watermark, and the seed that "
+     "repeats the run.",
+     "", "", false},
+    {Option::skip_unreadable, "skip_unreadable", "Skip grids with unreadable photos", OptionKind::flag, kFlagOff,
+     "Leaves out a grid whose photo cannot be read and goes on; the photos are listed at the end.", "",
+     "leave out a grid whose photo cannot be read, go on, and exit with 3"},
+    {Option::digits, "digits", "Number digits", OptionKind::whole_number, "0",
+     "Pads the file number with zeros to this many digits (4 → 0001-slug.jpg); 0 for none.", "N",
+     "pad file numbers with zeros to N digits, 0 to 6"},
 }};
 
 inline constexpr std::size_t kOptionCount = kOptions.size();
@@ -61,8 +84,11 @@ constexpr const OptionSpec& option_spec(Option option)
     return kOptions[static_cast<std::size_t>(option)];
 }
 
-// The row of the option named `key`, or nullptr for a name that is no option.
-const OptionSpec* find_option(std::string_view key);
+// The option's name on the command line, without the leading "--".
+std::string command_line_name(const OptionSpec& spec);
+
+// The row of the option the command line calls `name`, or nullptr.
+const OptionSpec* find_command_line_option(std::string_view name);
 
 // The option values as a front end holds them: the text its control shows,
 // or the value its command line gives. A new set holds the initial texts.

@@ -3,7 +3,9 @@
 #include <optional>
 #include <filesystem>
 
+#include "engine/files/image_files.h"
 #include "engine/files/paths.h"
+#include "engine/job/output_root.h"
 #include "engine/options/number_reading.h"
 #include "engine/text/slugify.h"
 #include "engine/text/unicode.h"
@@ -12,7 +14,9 @@ namespace quillmere {
 
 namespace {
 
-[[noreturn]] void refuse(const OptionTexts& options, Option option, std::string_view why)
+constexpr int kMaxNumberDigits = 6;
+
+[[noreturn]] void refuse(const OptionTexts& options, Option option, const std::string& why)
 {
     const OptionSpec& spec = option_spec(option);
     throw InvalidOptions(std::string(spec.label) + ": \"" + options[option] + "\" " + std::string(why));
@@ -32,6 +36,11 @@ double decimal(const OptionTexts& options, Option option)
     if (auto value = read_decimal(text))
         return *value;
     refuse(options, option, is_decimal_out_of_range(text) ? "is out of range." : "is not a number.");
+}
+
+bool flag(const OptionTexts& options, Option option)
+{
+    return trim_unicode_whitespace(options[option]) == kFlagOn;
 }
 
 std::string trimmed(const std::string& text)
@@ -58,10 +67,16 @@ JobParams collect_job_params(const OptionTexts& options, JobMode mode)
     // Any start number below 1 becomes 1, however far below.
     const std::optional<int> start = read_whole_number_saturated(options[Option::startnum]);
     params.start_number = start && *start < 1 ? 1 : whole_number(options, Option::startnum);
+    params.number_digits = whole_number(options, Option::digits);
+    if (params.number_digits < 0 || params.number_digits > kMaxNumberDigits)
+        refuse(options, Option::digits, "is out of range (0 to " + std::to_string(kMaxNumberDigits) + ").");
     params.input_path = trimmed(options[Option::input]);
     params.output_path = trimmed(options[Option::output]);
     params.watermark_path = trimmed(options[Option::watermark]);
     params.mode = mode;
+    params.skip_unreadable = flag(options, Option::skip_unreadable);
+    if (mode == JobMode::run && flag(options, Option::record))
+        params.record_path = path_text(output_root(params) / "grids.csv");
     return params;
 }
 
@@ -72,6 +87,14 @@ std::string check_job_folders(const JobParams& params)
         return "Please select a valid input folder.";
     if (params.mode == JobMode::run && params.output_path.empty())
         return "Please select an output folder.";
+    if (!params.record_path.empty()) {
+        const std::filesystem::path record = path_from_text(params.record_path);
+        if (std::filesystem::is_directory(record, error))
+            return "The list of grids '" + params.record_path + "' is a folder: choose a file name ending in .csv.";
+        if (has_image_extension(record.filename().native()))
+            return "The list of grids '" + params.record_path +
+                   "' is named like an image: choose a file name ending in .csv.";
+    }
     return {};
 }
 

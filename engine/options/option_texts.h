@@ -16,14 +16,17 @@ public:
 };
 
 // Reads the options into a job record, in a fixed order: requested, per,
-// upscale, gap, bg, size, prefix, start number, then the three folders. The
-// first numeric text that does not read throws InvalidOptions. Folders are
-// trimmed but not checked here; that is the caller's next step.
+// upscale, gap, bg, size, prefix, start number, number digits (0 to 6), then
+// the three folders and the two flags. The first numeric text that does not
+// read throws InvalidOptions. Folders are trimmed but not checked here; that
+// is the caller's next step. A run with the record flag on keeps its record
+// as "grids.csv" in the output tree's root folder.
 JobParams collect_job_params(const OptionTexts& options, JobMode mode);
 
 // The front ends' checks after collecting, in order: the input folder must
-// exist, and a run needs an output folder. Returns the message to show, or an
-// empty text when the job may start.
+// exist, a run needs an output folder, and a record may be neither a folder
+// nor a file named like an image, which could be a photo, a watermark or a
+// grid. Returns the message to show, or an empty text when the job may start.
 std::string check_job_folders(const JobParams& params);
 
 }  // namespace quillmere

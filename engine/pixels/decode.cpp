@@ -75,16 +75,19 @@ std::string read_context(const std::filesystem::path& path)
     return "Cannot read image '" + path_text(path) + "'";
 }
 
-// Runs `work`, giving any failure the words `context` in front, once.
+// Runs `work` on the file `path`, turning any failure into UnreadableImage
+// with the words `context` in front, once.
 template <class Work>
-auto reading(const std::string& context, Work&& work)
+auto reading(const std::filesystem::path& path, const std::string& context, Work&& work)
 {
     try {
         return with_vips_context(context, work);
+    } catch (const UnreadableImage&) {
+        throw;
     } catch (const std::runtime_error& error) {
         if (std::string_view(error.what()).starts_with(context))
-            throw;
-        throw std::runtime_error(context + ": " + error.what());
+            throw UnreadableImage(path, error.what());
+        throw UnreadableImage(path, context + ": " + error.what());
     }
 }
 
@@ -124,9 +127,9 @@ vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int ta
 }
 
 SourceDecoding::SourceDecoding(const std::filesystem::path& path, Alpha alpha, int target_width, int target_height)
-    : context_(read_context(path)), alpha_(alpha)
+    : path_(path), context_(read_context(path)), alpha_(alpha)
 {
-    reading(context_, [&] {
+    reading(path_, context_, [&] {
         const Format format = image_format(path);
         if (format == Format::jpeg) {
             stream_ = JpegStream::open(path, target_width, target_height);
@@ -145,8 +148,8 @@ vips::VImage SourceDecoding::whole()
 {
     if (!stream_)
         return *decoded_;
-    reading(context_, [&] { stream_->finish(); });
-    return reading(context_, [&] { return to_srgb8(stream_->image(), alpha_).copy_memory(); });
+    reading(path_, context_, [&] { stream_->finish(); });
+    return reading(path_, context_, [&] { return to_srgb8(stream_->image(), alpha_).copy_memory(); });
 }
 
 vips::VImage SourceDecoding::resized(int width, int height)
@@ -163,7 +166,7 @@ vips::VImage SourceDecoding::resized(int width, int height)
         scale_failure = take_vips_message(error);
     }
     // A file that fails part-way fails the cell with the decoder's words.
-    reading(context_, [&] { stream_->finish(); });
+    reading(path_, context_, [&] { stream_->finish(); });
     if (!cell)
         throw std::runtime_error("Cannot scale image: " + scale_failure);
     return *cell;

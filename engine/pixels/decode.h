@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <vips/vips8>
@@ -10,6 +11,21 @@
 namespace quillmere {
 
 enum class Alpha { drop, keep };
+
+// A file that cannot be read as an image: missing, truncated, corrupt, of
+// another format or above kMaxImagePixels. what() is "Cannot read image
+// '<path>': " and the reason, in the library's own words where it gave some.
+class UnreadableImage : public std::runtime_error {
+public:
+    UnreadableImage(std::filesystem::path path, const std::string& what)
+        : std::runtime_error(what), path_(std::move(path))
+    {
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 // Decodes a JPEG, PNG or WebP file, recognised by its content, into an 8-bit
 // sRGB image in memory: 3 bands with Alpha::drop, 4 with Alpha::keep (opaque
@@ -20,9 +36,8 @@ enum class Alpha { drop, keep };
 // much smaller target_width x target_height (decode_scale.h): decoding is
 // where most of the time goes for camera photos in small cells.
 //
-// Throws std::runtime_error naming the file, followed by the library's own
-// words, for a file that is missing, truncated, corrupt, of another format or
-// above kMaxImagePixels.
+// Throws UnreadableImage for a file that is missing, truncated, corrupt, of
+// another format or above kMaxImagePixels.
 vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int target_width, int target_height);
 
 class JpegStream;
@@ -48,6 +63,7 @@ public:
     vips::VImage resized(int width, int height);
 
 private:
+    std::filesystem::path path_;
     std::string context_;
     Alpha alpha_;
     std::unique_ptr<JpegStream> stream_;

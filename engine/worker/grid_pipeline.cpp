@@ -2,8 +2,8 @@
 
 namespace quillmere {
 
-GridPipeline::GridPipeline(std::vector<const GridTask*> tasks, MakeGrid make)
-    : tasks_(std::move(tasks)), make_(std::move(make))
+GridPipeline::GridPipeline(std::vector<const GridTask*> tasks, MakeGrid make, bool look_ahead)
+    : tasks_(std::move(tasks)), make_(std::move(make)), look_ahead_(look_ahead)
 {
 }
 
@@ -21,7 +21,8 @@ vips::VImage GridPipeline::take()
     if (!ahead_.valid())
         make_ahead();
     vips::VImage grid = ahead_.get();
-    make_ahead();
+    if (look_ahead_)
+        make_ahead();
     return grid;
 }
 

@@ -15,12 +15,15 @@ namespace quillmere {
 // work. At most two grids are in flight, the one taken and the one ahead.
 // Nothing of this shows to the caller: grids come out in order, and a failure
 // in making a grid reaches the caller only when it takes that grid, after
-// everything before it has been saved and reported.
+// everything before it has been saved and reported. After such a failure
+// the next grid is made when it is taken, not ahead.
 class GridPipeline {
 public:
     using MakeGrid = std::function<vips::VImage(const GridTask&)>;
 
-    GridPipeline(std::vector<const GridTask*> tasks, MakeGrid make);
+    // Without `look_ahead` each grid is made only when it is taken: for a
+    // preview, which mostly takes just the first.
+    GridPipeline(std::vector<const GridTask*> tasks, MakeGrid make, bool look_ahead = true);
 
     // Waits for the grid in the making, if any, and drops it.
     ~GridPipeline();
@@ -40,6 +43,7 @@ private:
 
     std::vector<const GridTask*> tasks_;
     MakeGrid make_;
+    bool look_ahead_;
     std::size_t next_ = 0;  // the task that make_ahead() starts next
     std::future<vips::VImage> ahead_;
 };

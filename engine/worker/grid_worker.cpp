@@ -1,10 +1,13 @@
 #include "engine/worker/grid_worker.h"
 
+#include <algorithm>
 #include <new>
 #include <thread>
 
 #include "engine/files/paths.h"
+#include "engine/files/shuffle.h"
 #include "engine/grid/layout.h"
+#include "engine/pixels/decode.h"
 #include "engine/pixels/library_image.h"
 #include "engine/pixels/save.h"
 #include "engine/pixels/vips_errors.h"
@@ -18,10 +21,10 @@ namespace quillmere {
 
 namespace {
 
-WatermarkPools list_watermarks(const std::string& watermark_path)
+WatermarkPools list_watermarks(const std::string& watermark_path, std::mt19937_64& engine)
 {
     try {
-        return build_watermark_map(path_from_text(watermark_path));
+        return build_watermark_map(path_from_text(watermark_path), engine);
     } catch (const std::filesystem::filesystem_error& error) {
         throw std::runtime_error("Cannot list the watermark folder '" + watermark_path + "': " +
                                  error.code().message());
@@ -36,16 +39,14 @@ void create_output_folder(const std::filesystem::path& folder)
         throw std::runtime_error("Cannot create folder '" + path_text(folder) + "': " + error.message());
 }
 
-// The grids in the order they are made; a preview makes only the first.
-std::vector<const GridTask*> grids_to_make(const JobPlan& plan, JobMode mode)
+// The grids in the order they are made.
+std::vector<const GridTask*> grids_to_make(const JobPlan& plan)
 {
     std::vector<const GridTask*> tasks;
     for (const PlannedFolder& folder : plan.folders) {
         for (const GridTask& task : folder.grids)
             tasks.push_back(&task);
     }
-    if (mode == JobMode::preview)
-        tasks.resize(1);
     return tasks;
 }
 
@@ -82,6 +83,11 @@ void GridWorker::join()
 void GridWorker::run()
 {
     const auto fail = [this](std::string text) {
+        try {
+            write_record();
+        } catch (const std::exception& error) {
+            log(std::string("⚠ ") + error.what());
+        }
         queue_->put(ErrorMessage{std::move(text)});
         send_done(done_, total_tasks_, true);
     };
@@ -99,16 +105,17 @@ void GridWorker::run()
 void GridWorker::run_job()
 {
     const Layout layout = pick_layout(params_.images_per_grid);
+    const std::uint64_t seed = params_.seed ? *params_.seed : draw_seed();
+    std::mt19937_64 engine(seed);
     const bool watermarking = !params_.watermark_path.empty();
-    WatermarkPools pools;
     if (watermarking) {
-        pools = list_watermarks(params_.watermark_path);
-        if (pools.empty())
+        pools_ = list_watermarks(params_.watermark_path, engine);
+        if (pools_.empty())
             log("⚠ Watermarking is enabled, but no watermark images were found.");
     }
 
-    const JobPlan plan = plan_job(params_, watermarking ? &pools : nullptr);
-    total_tasks_ = plan.total_tasks;
+    plan_ = plan_job(params_, watermarking ? &pools_ : nullptr, engine);
+    total_tasks_ = plan_.total_tasks;
     if (total_tasks_ == 0) {
         log(watermarking ? "No grids to create. Likely ran out of unique watermarks or none matched folders."
                          : "No grids to create. Not enough images per folder.");
@@ -116,11 +123,15 @@ void GridWorker::run_job()
         send_done(0, 0);
         return;
     }
-    check_plan(plan, params_, cell_geometry(layout, params_.total_w, params_.total_h, params_.gap), pools);
+    check_plan(plan_, params_, cell_geometry(layout, params_.total_w, params_.total_h, params_.gap), pools_);
+    if (params_.mode == JobMode::run && !params_.record_path.empty())
+        record_.emplace(params_, seed);
 
-    GridPipeline grids(grids_to_make(plan, params_.mode),
-                       [this, layout](const GridTask& task) { return make_grid(task, params_, layout); });
-    for (const PlannedFolder& folder : plan.folders) {
+    // A preview mostly needs only its first grid, so nothing is made ahead.
+    GridPipeline grids(
+        grids_to_make(plan_), [this, layout](const GridTask& task) { return make_grid(task, params_, layout); },
+        params_.mode == JobMode::run);
+    for (const PlannedFolder& folder : plan_.folders) {
         // One of the two points where a cancel is seen: before each folder.
         if (cancel_->load()) {
             end_cancelled(grids);
@@ -129,13 +140,17 @@ void GridWorker::run_job()
         if (make_folder_grids(folder, grids) == Ending::stopped)
             return;
     }
-    log("Done. Created " + human_int(done_) + " grid image(s).");
+    write_record();
+    log("Done. Created " + human_int(done_) + " grid image(s)" +
+        (params_.skip_unreadable ? "; " + human_int(static_cast<long long>(skipped_photos_.size())) + " skipped."
+                                 : "."));
     send_done(done_, total_tasks_);
 }
 
 GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, GridPipeline& grids)
 {
     create_output_folder(folder.output_folder);
+    int saved = 0;
     for (const GridTask& task : folder.grids) {
         // The other point where a cancel is seen: before each grid. A grid
         // made ahead is dropped unsaved.
@@ -143,28 +158,70 @@ GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, Gr
             end_cancelled(grids);
             return Ending::stopped;
         }
-        const vips::VImage grid = grids.take();
+        vips::VImage grid;
+        if (!take_or_skip(grids, task, grid))
+            continue;
         if (params_.mode == JobMode::preview) {
             queue_->put(
                 PreviewMessage{with_vips_context("Cannot make the preview", [&] { return to_rgb_image(grid); })});
             send_done(0, 0);
             return Ending::stopped;
         }
-        save_jpeg(grid, task.target);
+        const long long number = task.number - static_cast<long long>(skipped_photos_.size());
+        const std::filesystem::path target = target_of(folder, task, number);
+        save_jpeg(grid, target);
         ++done_;
+        ++saved;
+        if (record_)
+            record_->add(folder, task, target, number);
         progress(done_, total_tasks_);
-        log("✔ Saved: " + path_text(task.target) + (task.watermark ? "  |  WM: " + path_text(*task.watermark) : ""));
+        log("✔ Saved: " + path_text(target) + (task.watermark ? "  |  WM: " + path_text(*task.watermark) : ""));
     }
-    log("✔ " + std::to_string(folder.grids.size()) + " grid(s) saved for: " + path_text(folder.root));
+    log("✔ " + std::to_string(saved) + " grid(s) saved for: " + path_text(folder.root));
     return Ending::finished;
+}
+
+bool GridWorker::take_or_skip(GridPipeline& grids, const GridTask& task, vips::VImage& grid)
+{
+    try {
+        grid = grids.take();
+        return true;
+    } catch (const UnreadableImage& error) {
+        const bool photo = std::find(task.sources.begin(), task.sources.end(), error.path()) != task.sources.end();
+        if (!params_.skip_unreadable || !photo)
+            throw;
+        log(std::string("⚠ Skipped grid: ") + error.what());
+        skipped_photos_.push_back(path_text(error.path()));
+        return false;
+    }
+}
+
+std::filesystem::path GridWorker::target_of(const PlannedFolder& folder, const GridTask& task, long long number) const
+{
+    if (number == task.number)
+        return task.target;
+    std::filesystem::path target =
+        folder.output_folder / grid_file_name(number, params_.prefix_slug, params_.number_digits);
+    check_moved_target(target, plan_, pools_);
+    return target;
 }
 
 void GridWorker::end_cancelled(GridPipeline& grids)
 {
     // The job's "done" is its last word: nothing of it still runs after.
     grids.stop();
+    write_record();
     log("Cancelled by user.");
     send_done(done_, total_tasks_, true);
+}
+
+void GridWorker::write_record()
+{
+    if (!record_)
+        return;
+    const RunRecord record = std::move(*record_);
+    record_.reset();
+    record.write();
 }
 
 void GridWorker::log(std::string text) { queue_->put(LogMessage{std::move(text)}); }
@@ -173,7 +230,7 @@ void GridWorker::progress(int done, int total) { queue_->put(ProgressMessage{don
 
 void GridWorker::send_done(int done, int total, bool cancelled)
 {
-    queue_->put(DoneMessage{done, total, cancelled});
+    queue_->put(DoneMessage{done, total, cancelled, skipped_photos_});
 }
 
 }  // namespace quillmere

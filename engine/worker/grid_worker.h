@@ -2,19 +2,26 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/files/watermark_pools.h"
 #include "engine/job/job_params.h"
 #include "engine/job/job_queue.h"
 #include "engine/pixels/rgb_image.h"
+#include "engine/worker/job_plan.h"
+#include "engine/worker/run_record.h"
+
+namespace vips {
+class VImage;
+}
 
 namespace quillmere {
 
-struct JobPlan;
-struct PlannedFolder;
 class GridPipeline;
 
 // Carries out one job on a thread of its own and reports everything as
@@ -28,7 +35,14 @@ class GridPipeline;
 // - the cancel flag is read only before each folder and before each grid, so
 //   the grid in progress is always finished (and saved) first;
 // - with watermarking on, no watermark serves two grids of one job;
-// - nothing is written when the plan would replace a file the job reads.
+// - nothing is written when the plan would replace a file the job reads;
+// - every random choice (folder shuffles, watermark pools) follows the job's
+//   seed: the one given, or one drawn at the start;
+// - with skip_unreadable, a grid whose photo cannot be read is left out with a
+//   "⚠ Skipped grid" line, and the grids after it take the numbers it left
+//   free; each keeps its planned watermark, so the left-out grid's goes unused;
+// - with a record_path, a run that got past its checks writes the list of the
+//   grids it saved when it ends, however it ends (RunRecord).
 class GridWorker : public std::enable_shared_from_this<GridWorker> {
 public:
     GridWorker(JobParams params, std::shared_ptr<JobQueue> queue, std::shared_ptr<CancelFlag> cancel);
@@ -53,7 +67,13 @@ private:
 
     void run_job();
     Ending make_folder_grids(const PlannedFolder& folder, GridPipeline& grids);
+    // Puts the next grid in `grid`; false when it is left out for an unreadable photo.
+    bool take_or_skip(GridPipeline& grids, const GridTask& task, vips::VImage& grid);
+    // Where a grid is saved once the grids skipped before it have left their numbers free.
+    std::filesystem::path target_of(const PlannedFolder& folder, const GridTask& task, long long number) const;
     void end_cancelled(GridPipeline& grids);
+    // Writes the record, once, if the job keeps one.
+    void write_record();
     void mark_ended();
 
     void log(std::string text);
@@ -71,6 +91,11 @@ private:
     // Job state that the failure handler reports.
     int done_ = 0;
     int total_tasks_ = 0;
+    std::vector<std::string> skipped_photos_;
+    std::optional<RunRecord> record_;
+
+    WatermarkPools pools_;
+    JobPlan plan_;
 };
 
 }  // namespace quillmere

@@ -6,16 +6,11 @@
 #include "engine/files/folder_walk.h"
 #include "engine/files/paths.h"
 #include "engine/files/shuffle.h"
+#include "engine/job/output_root.h"
 
 namespace quillmere {
 
 namespace {
-
-std::filesystem::path file_name(long long number, const std::string& slug)
-{
-    return path_from_text(slug.empty() ? std::to_string(number) + ".jpg"
-                                       : std::to_string(number) + "-" + slug + ".jpg");
-}
 
 // The first `count` watermarks of `pool` that no earlier folder reserved,
 // now reserved for this one; fewer when the pool runs short.
@@ -34,11 +29,18 @@ std::vector<std::filesystem::path> reserve(const PathList& pool, int count, std:
 
 }  // namespace
 
-JobPlan plan_job(const JobParams& params, const WatermarkPools* pools)
+std::filesystem::path grid_file_name(long long number, const std::string& slug, int digits)
+{
+    std::string text = std::to_string(number);
+    if (static_cast<int>(text.size()) < digits)
+        text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
+    return path_from_text(slug.empty() ? text + ".jpg" : text + "-" + slug + ".jpg");
+}
+
+JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19937_64& engine)
 {
     const std::filesystem::path input = path_from_text(params.input_path);
-    // The output tree mirrors the input tree below a folder named like the input folder.
-    const std::filesystem::path output_base = path_from_text(params.output_path) / input.filename();
+    const std::filesystem::path output_base = output_root(params);
     const std::optional<FileIdentity> output_identity = file_identity(output_base);
     const std::optional<FileIdentity> input_identity = file_identity(input);
     const bool output_inside_input = output_identity && output_identity != input_identity;
@@ -60,7 +62,8 @@ JobPlan plan_job(const JobParams& params, const WatermarkPools* pools)
     const auto visit = [&](WalkedFolder&& folder) {
         if (folder.images.size() < per)
             return;
-        shuffle_uniformly(folder.images);
+        std::sort(folder.images.begin(), folder.images.end());
+        shuffle_uniformly(folder.images, engine);
         auto count = static_cast<int>(std::min<std::size_t>(std::max(params.requested_num_grids, 0),
                                                             folder.images.size() / per));
         std::vector<std::filesystem::path> marks;
@@ -77,7 +80,7 @@ JobPlan plan_job(const JobParams& params, const WatermarkPools* pools)
             const auto first = planned.images.begin() + static_cast<std::ptrdiff_t>(g * per);
             GridTask task;
             task.number = next_number;
-            task.target = planned.output_folder / file_name(next_number, params.prefix_slug);
+            task.target = planned.output_folder / grid_file_name(next_number, params.prefix_slug, params.number_digits);
             task.sources.assign(first, first + static_cast<std::ptrdiff_t>(per));
             if (pools)
                 task.watermark = marks[static_cast<std::size_t>(g)];

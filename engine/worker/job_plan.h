@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "engine/files/file_identity.h"
@@ -47,6 +49,14 @@ struct JobPlan {
 // The job's own output folder is passed over when it lies inside the input
 // tree, so a later run never takes earlier grids for photos; and the walk
 // ends before any grid is made, so a job never reads its own output.
-JobPlan plan_job(const JobParams& params, const WatermarkPools* pools);
+//
+// Each folder's images are sorted by name before `engine` shuffles them, so a
+// seeded engine gives the same plan whatever order a folder is listed in.
+JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19937_64& engine);
+
+// A grid's file name: "{number}-{slug}.jpg", or "{number}.jpg" for an empty
+// slug; the number padded with zeros to `digits` digits, and written in full
+// when it has more.
+std::filesystem::path grid_file_name(long long number, const std::string& slug, int digits);
 
 }  // namespace quillmere

@@ -43,17 +43,11 @@ void check_output_folders(const JobPlan& plan)
     }
 }
 
-void check_targets(const JobPlan& plan, const WatermarkPools& pools)
+using ExistingTargets = std::map<FileIdentity, const std::filesystem::path*>;
+
+void refuse_targets_that_are_read(const ExistingTargets& existing_targets, const JobPlan& plan,
+                                  const WatermarkPools& pools)
 {
-    // Targets that exist already are few (none on a first run), so only they
-    // make the sources worth a status query.
-    std::map<FileIdentity, const std::filesystem::path*> existing_targets;
-    for (const PlannedFolder& folder : plan.folders) {
-        for (const GridTask& task : folder.grids) {
-            if (const std::optional<FileIdentity> identity = file_identity(task.target))
-                existing_targets.emplace(*identity, &task.target);
-        }
-    }
     if (existing_targets.empty())
         return;
     const auto refuse_if_target = [&](const std::filesystem::path& read, const char* what, const char* where) {
@@ -77,7 +71,27 @@ void check_targets(const JobPlan& plan, const WatermarkPools& pools)
     }
 }
 
+void check_targets(const JobPlan& plan, const WatermarkPools& pools)
+{
+    // Targets that exist already are few (none on a first run), so only they
+    // make the sources worth a status query.
+    ExistingTargets existing_targets;
+    for (const PlannedFolder& folder : plan.folders) {
+        for (const GridTask& task : folder.grids) {
+            if (const std::optional<FileIdentity> identity = file_identity(task.target))
+                existing_targets.emplace(*identity, &task.target);
+        }
+    }
+    refuse_targets_that_are_read(existing_targets, plan, pools);
+}
+
 }  // namespace
+
+void check_moved_target(const std::filesystem::path& target, const JobPlan& plan, const WatermarkPools& pools)
+{
+    if (const std::optional<FileIdentity> identity = file_identity(target))
+        refuse_targets_that_are_read({{*identity, &target}}, plan, pools);
+}
 
 void check_plan(const JobPlan& plan, const JobParams& params, const CellGeometry& cells, const WatermarkPools& pools)
 {

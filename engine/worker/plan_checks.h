@@ -15,4 +15,9 @@ namespace quillmere {
 // that names the cause and what to do.
 void check_plan(const JobPlan& plan, const JobParams& params, const CellGeometry& cells, const WatermarkPools& pools);
 
+// The same refusal for a grid that takes a file name other than its planned
+// one (a number that a skipped grid left free): throws when `target` is one
+// of the job's photos or watermarks.
+void check_moved_target(const std::filesystem::path& target, const JobPlan& plan, const WatermarkPools& pools);
+
 }  // namespace quillmere

@@ -2,7 +2,8 @@
 #
 # Option names come from the program's own --help, so they never drift from
 # what it accepts. Values: folders for the three folder options, PNG files for
-# --preview, the four grid sizes for --per; other values are free text.
+# --preview, CSV files for --record, the four grid sizes for --per; other
+# values are free text.
 
 _quillmere_batch()
 {
@@ -18,11 +19,15 @@ _quillmere_batch()
             _filedir png
             return
             ;;
+        --record)
+            _filedir csv
+            return
+            ;;
         --per)
             COMPREPLY=($(compgen -W '2 4 6 8' -- "$cur"))
             return
             ;;
-        --estimate | --settings | --help | --*=*) ;;
+        --estimate | --settings | --skip-unreadable | --help | --*=*) ;;
         --*)
             # Every other option takes a value of free text, which may itself
             # start with "-" (--gap -10): offer nothing rather than options.

@@ -391,6 +391,15 @@ TEST_F(BatchCommand, RefusesBadNumbersFoldersAndCommandLinesWithExitTwo)
         {"missing value at the end", {"--input", s(in), "--output"}, usage},
         {"stray argument", {"--input", s(in), "--output", s(out), "extra"}, usage},
         {"single dash option", {"-input", s(in), "--output", s(out)}, usage},
+        {"seed not a number", plus(folders, {"--seed", "-1"}),
+         invalid + "Seed: \"-1\" is not a whole number from 0 to 18446744073709551615.\n", true},
+        {"digits out of range", plus(folders, {"--digits", "9"}),
+         invalid + "Number digits: \"9\" is out of range (0 to 6).\n", true},
+        {"flag given a value", plus(folders, {"--skip-unreadable=yes"}), usage},
+        {"record of a preview", {"--input", s(in), "--preview", s(dir / "p.png"), "--record", s(dir / "r.csv")}, usage},
+        {"record named like an image", plus(folders, {"--record", s(dir / "list.jpg")}),
+         "Error: The list of grids '" + s(dir / "list.jpg") +
+             "' is named like an image: choose a file name ending in .csv.\n", true},
     };
 
     for (const Case& c : cases) {
@@ -607,6 +616,39 @@ TEST_F(BatchCommand, RunWithNothingToDoLogsWhyAndCreatesNothing)
 
 // ---------------------------------------------------------------------------
 // Job failures
+
+TEST_F(BatchCommand, SkippedGridsExitThreeAndTheRecordAndSeedRepeatTheRun)
+{
+    // A truncated photo among good ones: its grid is left out, the numbers run on.
+    write_pngs(in, 5, {90, 120, 150});
+    write_image(dir / "whole.jpg", photo_like(64, 64, 5));
+    const std::string whole = read_bytes(dir / "whole.jpg");
+    write_bytes(in / "truncated.jpg", whole.substr(0, whole.size() / 2));
+
+    const auto run = [&](const std::string& name, const std::vector<std::string>& more) {
+        return run_batch(plus({"--input", s(in), "--output", s(dir / name), "--size", "60x120", "--skip-unreadable",
+                               "--digits", "3", "--record", s(dir / (name + ".csv"))},
+                              more));
+    };
+    const Outcome first = run("first", {"--seed", "7"});
+    EXPECT_EQ(first.status, 3) << first.err;
+    EXPECT_EQ(first.err, "");
+    const std::vector<std::string> lines = lines_of(first.out);
+    EXPECT_THAT(lines, ::testing::Contains(StartsWith("⚠ Skipped grid: Cannot read image '" +
+                                                      s(in / "truncated.jpg") + "'")));
+    EXPECT_EQ(lines.back(), "Done. Created 2 grid image(s); 1 skipped.");
+    EXPECT_THAT(files_below(dir / "first"), ElementsAre("shoot/001.jpg", "shoot/002.jpg"));
+    for (const std::string& file : files_below(dir / "first"))
+        EXPECT_TRUE(decodes_completely(dir / "first" / file)) << file;
+    const std::string record = read_bytes(dir / "first.csv");
+    EXPECT_THAT(record, StartsWith("# seed: 7\r\nfile,number,folder,photos,watermark\r\n001.jpg,1,.,"));
+    EXPECT_THAT(record, HasSubstr("\r\n002.jpg,2,.,"));
+
+    const Outcome again = run("again", {"--seed", "7"});
+    EXPECT_EQ(again.status, 3);
+    EXPECT_EQ(read_bytes(dir / "again.csv"), record);
+    EXPECT_EQ(read_bytes(dir / "again/shoot/002.jpg"), read_bytes(dir / "first/shoot/002.jpg"));
+}
 
 TEST_F(BatchCommand, JobFailuresPrintTheErrorAndExitOne)
 {
@@ -984,7 +1026,7 @@ TEST_F(BatchCommand, SettingsStartFromTheSavedValuesAndTheCommandLineOverrides)
     const fs::path home = dir / "home";
     write_images(in, 8);
     write_bytes(home / ".quillmere_config.json", R"({"input": ")" + s(in) + R"(", "output": ")" + s(dir / "saved-out") +
-                                                     R"(", "per": 4, "size": "60x120", "prefix": "Saved Prefix"})");
+                                                     R"(", "per": 4, "size": "60x120", "prefix": "Saved Prefix", "record": true, "digits": 2})");
     const std::string saved_settings = read_bytes(home / ".quillmere_config.json");
     const std::string previous_home = std::getenv("HOME") ? std::string(std::getenv("HOME")) : std::string();
     setenv("HOME", s(home).c_str(), 1);
@@ -996,7 +1038,7 @@ TEST_F(BatchCommand, SettingsStartFromTheSavedValuesAndTheCommandLineOverrides)
     setenv("HOME", previous_home.c_str(), 1);
     EXPECT_EQ(estimate.out, "Max grids available: 2\n");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(files_below(dir / "saved-out"), std::vector<std::string>{"shoot/1.jpg"});
+    EXPECT_EQ(files_below(dir / "saved-out"), (std::vector<std::string>{"shoot/01.jpg", "shoot/grids.csv"}));
     EXPECT_EQ(ignored.out, "Max grids available: 4\n");
     EXPECT_EQ(read_bytes(home / ".quillmere_config.json"), saved_settings);  // never written
 }

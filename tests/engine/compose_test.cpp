@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/grid/compose.h"
+#include "engine/pixels/decode.h"
 #include "engine/pixels/color.h"
 #include "tests/support/fixtures.h"
 
@@ -202,12 +203,13 @@ TEST(ComposeGrid, SourcesThatDoNotDecodeFailNamingTheFile)
         SCOPED_TRACE(c.name);
         const auto path = dir / c.name;
         write_bytes(path, c.bytes);
+        // Typed, so that a job can leave out the grid instead of stopping.
         EXPECT_THAT([&] { compose_grid({path}, 1, 2, 60, 120, 0, "black"); },
-                    ::testing::ThrowsMessage<std::runtime_error>(
+                    ::testing::ThrowsMessage<UnreadableImage>(
                         HasSubstr("Cannot read image '" + path.string() + "': " + c.reason)));
     }
     EXPECT_THAT([&] { compose_grid({dir / "missing.jpg"}, 1, 2, 60, 120, 0, "black"); },
-                ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("missing.jpg")));
+                ::testing::ThrowsMessage<UnreadableImage>(HasSubstr("missing.jpg")));
 }
 
 TEST(ComposeGrid, TheFirstSourceThatFailsIsTheOneReported)

@@ -207,6 +207,9 @@ TEST(CollectJobParams, ReadsEveryOption)
     options[Option::bg] = " white ";
     options[Option::prefix] = "  Cats_and  Dogs  ";
     options[Option::startnum] = "42";
+    options[Option::digits] = " 4 ";
+    options[Option::skip_unreadable] = "true";
+    options[Option::record] = "true";
 
     const JobParams params = collect_job_params(options, JobMode::preview);
     EXPECT_EQ(params.input_path, "/photos/in");
@@ -222,8 +225,25 @@ TEST(CollectJobParams, ReadsEveryOption)
     EXPECT_EQ(params.prefix_slug, "cats-and-dogs");
     EXPECT_EQ(params.start_number, 42);
     EXPECT_EQ(params.mode, JobMode::preview);
+    EXPECT_EQ(params.number_digits, 4);
+    EXPECT_TRUE(params.skip_unreadable);
+    EXPECT_EQ(params.record_path, "");  // a preview saves nothing to list
+    EXPECT_FALSE(params.seed);
 
-    EXPECT_EQ(collect_job_params(options, JobMode::run).mode, JobMode::run);
+    const JobParams run = collect_job_params(options, JobMode::run);
+    EXPECT_EQ(run.mode, JobMode::run);
+    EXPECT_EQ(run.record_path, "/photos/out/in/grids.csv");  // beside the grids of the input folder itself
+}
+
+TEST(CollectJobParams, NewOptionsLeftAtTheirInitialValuesChangeNothing)
+{
+    const JobParams params = collect_job_params(sample_options(), JobMode::run);
+    EXPECT_EQ(params.number_digits, 0);
+    EXPECT_FALSE(params.skip_unreadable);
+    EXPECT_EQ(params.record_path, "");
+    OptionTexts odd = sample_options();
+    odd[Option::record] = "yes";  // only "true" switches a flag on
+    EXPECT_EQ(collect_job_params(odd, JobMode::run).record_path, "");
 }
 
 TEST(CollectJobParams, PassesNumbersThatTheWorkerJudges)
@@ -303,6 +323,9 @@ TEST(CollectJobParams, EachNumericOptionFailsOnTextThatIsNoNumberOrDoesNotFit)
         {Option::startnum, "", R"(Start number: "" is not a whole number.)"},
         {Option::startnum, "first", R"(Start number: "first" is not a whole number.)"},
         {Option::startnum, "3000000000", R"(Start number: "3000000000" is out of range.)"},
+        {Option::digits, "four", R"(Number digits: "four" is not a whole number.)"},
+        {Option::digits, "7", R"(Number digits: "7" is out of range (0 to 6).)"},
+        {Option::digits, "-1", R"(Number digits: "-1" is out of range (0 to 6).)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(option_spec(c.option).key) + " = \"" + c.bad + "\"");
@@ -322,6 +345,7 @@ TEST(CollectJobParams, FirstFailureInReadingOrderIsReported)
     options[Option::upscale] = "u";
     options[Option::gap] = "g";
     options[Option::startnum] = "s";
+    options[Option::digits] = "d";
     // Non-numeric texts in between never get in the way.
     options[Option::size] = "nonsense";
     options[Option::bg] = "";
@@ -337,6 +361,8 @@ TEST(CollectJobParams, FirstFailureInReadingOrderIsReported)
     options[Option::gap] = "0";
     EXPECT_THAT(collect_failure(options), HasSubstr("Start number"));
     options[Option::startnum] = "1";
+    EXPECT_THAT(collect_failure(options), HasSubstr("Number digits"));
+    options[Option::digits] = "0";
     EXPECT_EQ(collect_failure(options), "(no failure)");
 }
 
@@ -386,6 +412,26 @@ TEST_F(JobFolders, RunNeedsAnExistingInputAndAnOutputText)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(check_job_folders(params(c.input, c.output, JobMode::run)), c.message);
+    }
+}
+
+TEST_F(JobFolders, ARecordMayNotBeAFolderOrNamedLikeAnImage)
+{
+    const struct {
+        const char* name;
+        std::string record, message;
+    } cases[] = {
+        {"a csv file", path_text(temp_ / "grids.csv"), ""},
+        {"a folder", in(), "The list of grids '" + in() + "' is a folder: choose a file name ending in .csv."},
+        {"named like a photo", path_text(temp_ / "in" / "a.JPG"),
+         "The list of grids '" + path_text(temp_ / "in" / "a.JPG") +
+             "' is named like an image: choose a file name ending in .csv."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobParams run = params(in(), "out", JobMode::run);
+        run.record_path = c.record;
+        EXPECT_EQ(check_job_folders(run), c.message);
     }
 }
 

@@ -77,28 +77,11 @@ protected:
 
     std::vector<std::string> run(bool cancelled = false) { return run_job_lines(params, cancelled); }
 
-    // Runs the job on its own thread. `watch` is called with each message as it
-    // arrives, and with nothing every few milliseconds in between; it may raise
-    // the cancel flag. Returns every message.
     std::vector<std::string> run_on_thread(
         const std::function<void(const std::optional<JobMessage>&, CancelFlag&)>& watch)
     {
-        auto queue = std::make_shared<JobQueue>();
         cancel->store(false);
-        std::make_shared<GridWorker>(params, queue, cancel)->start();
-        std::vector<std::string> lines;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const auto message = queue->take_for(std::chrono::milliseconds(5));
-            watch(message, *cancel);
-            if (!message)
-                continue;
-            lines.push_back(describe(*message));
-            if (std::holds_alternative<DoneMessage>(*message))
-                return lines;
-        }
-        ADD_FAILURE() << "the job stopped talking";
-        return lines;
+        return run_job_lines_on_thread(params, watch, cancel);
     }
 
     // A watermark folder with five marks in "Cats" and two at the top level.

@@ -61,7 +61,7 @@ for page in quillmere quillmere-batch; do
         fail "$page.1 does not render cleanly: $report"
 done
 manual=$(groff -man -Tascii -P-cbou "$share/man/man1/quillmere-batch.1" 2>/dev/null)
-options=$("$bin/quillmere-batch" --help | grep -oE '^  --[a-z]+') || fail "quillmere-batch --help lists no option"
+options=$("$bin/quillmere-batch" --help | grep -oE '^  --[a-z-]+') || fail "quillmere-batch --help lists no option"
 for option in $options; do
     grep -qE "^ +$option( |$)" <<<"$manual" || fail "quillmere-batch.1 does not describe $option"
 done
@@ -91,7 +91,9 @@ while IFS='|' read -r line expected; do
     got=$(completions "$line")
     [[ $got == "$expected" ]] || fail "completing '$line' offers '$got', not '$expected'"
 done <<'CASES'
---s|--settings --size --startnum
+--s|--seed --settings --size --skip-unreadable --startnum
+--skip-unreadable --p|--per --prefix --preview
+--record |folder
 --input /tmp --e|--estimate
 --per |2 4 6 8
 --per=|2 4 6 8

@@ -63,7 +63,10 @@ TEST_F(SettingsFileTest, WritesTheExactLayout)
               "  \"gap\": 0,\n"
               "  \"bg\": \"#000000\",\n"
               "  \"prefix\": \"\",\n"
-              "  \"startnum\": 1\n"
+              "  \"startnum\": 1,\n"
+              "  \"record\": false,\n"
+              "  \"skip_unreadable\": false,\n"
+              "  \"digits\": 0\n"
               "}");
     EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{".quillmere_config.json"});  // no temporary left
 }
@@ -106,7 +109,7 @@ TEST_F(SettingsFileTest, NumbersAreWrittenAsNumbers)
         save_config(settings_from_options(options), paths);
         const std::string text = read_bytes(paths.current);
         EXPECT_NE(text.find(std::string("\"upscale\": ") + c.written + ","), std::string::npos) << text;
-        EXPECT_NE(text.find("\"startnum\": 0\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"startnum\": 0,"), std::string::npos) << text;
         EXPECT_NE(text.find("\"requested\": 12,"), std::string::npos) << text;
         EXPECT_NE(text.find("\"size\": \"800x\","), std::string::npos) << text;
     }
@@ -316,13 +319,31 @@ TEST_F(SettingsFileTest, ReadOnlyHomeMakesSavingSilentAndKeepsTheOldFile)
     EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{".quillmere_config.json"});
 }
 
+TEST_F(SettingsFileTest, FlagsAreSavedAsBooleansAndAFileFromBeforeThemGivesTheirDefaults)
+{
+    write_bytes(paths.current, R"({"record": true, "skip_unreadable": "yes", "digits": 3})");
+    const OptionTexts restored = options_from_settings(load_config(paths));
+    const SettingsRecord saved = settings_from_options(restored);
+    EXPECT_EQ(saved["record"], true);
+    EXPECT_EQ(saved["skip_unreadable"], false);  // a value a check box never holds counts as off
+    EXPECT_EQ(saved["digits"], 3);
+
+    write_bytes(paths.current, R"({"input": "/photos", "startnum": 5})");
+    const OptionTexts older = options_from_settings(load_config(paths));
+    EXPECT_EQ(older[Option::record], "false");
+    EXPECT_EQ(older[Option::skip_unreadable], "false");
+    EXPECT_EQ(older[Option::digits], "0");
+    EXPECT_EQ(older[Option::startnum], "5");
+}
+
 TEST_F(SettingsFileTest, AllValuesRoundTrip)
 {
     const std::pair<Option, std::string> values[] = {
         {Option::input, "/in"},     {Option::output, "/out"},   {Option::watermark, "/marks"},
         {Option::requested, "7"},   {Option::per, "6"},         {Option::size, "700x700"},
         {Option::upscale, "3.0"},   {Option::gap, "12"},        {Option::bg, "white"},
-        {Option::prefix, "Summer Sale"}, {Option::startnum, "9"},
+        {Option::prefix, "Summer Sale"}, {Option::startnum, "9"},  {Option::record, "true"},
+        {Option::skip_unreadable, "true"}, {Option::digits, "4"},
     };
     OptionTexts options;
     for (const auto& [option, text] : values)

@@ -1,6 +1,9 @@
 #include "tests/support/job_lines.h"
 
+#include <chrono>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "engine/worker/grid_worker.h"
 #include "tests/support/fixtures.h"
@@ -23,7 +26,8 @@ std::string describe(const JobMessage& message)
         std::string operator()(const DoneMessage& m) const
         {
             return "done: " + std::to_string(m.done) + "/" + std::to_string(m.total) +
-                   (m.cancelled ? " cancelled" : "");
+                   (m.cancelled ? " cancelled" : "") +
+                   (m.skipped_photos.empty() ? "" : " skipped " + std::to_string(m.skipped_photos.size()));
         }
     };
     return std::visit(Describe{}, message);
@@ -37,6 +41,27 @@ std::vector<std::string> run_job_lines(const JobParams& params, bool cancelled)
     std::vector<std::string> lines;
     for (const JobMessage& message : drain(*queue))
         lines.push_back(describe(message));
+    return lines;
+}
+
+std::vector<std::string> run_job_lines_on_thread(
+    const JobParams& params, const std::function<void(const std::optional<JobMessage>&, CancelFlag&)>& watch,
+    std::shared_ptr<CancelFlag> cancel)
+{
+    auto queue = std::make_shared<JobQueue>();
+    std::make_shared<GridWorker>(params, queue, cancel)->start();
+    std::vector<std::string> lines;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto message = queue->take_for(std::chrono::milliseconds(5));
+        watch(message, *cancel);
+        if (!message)
+            continue;
+        lines.push_back(describe(*message));
+        if (std::holds_alternative<DoneMessage>(*message))
+            return lines;
+    }
+    ADD_FAILURE() << "the job stopped talking";
     return lines;
 }
 

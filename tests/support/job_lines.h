@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,5 +17,13 @@ std::string describe(const JobMessage& message);
 
 // Runs a whole job on the calling thread and describes every message it sent.
 std::vector<std::string> run_job_lines(const JobParams& params, bool cancelled = false);
+
+// Runs a whole job on a thread of its own. `watch` is called with each
+// message as it arrives, and with nothing every few milliseconds in between;
+// it may raise the cancel flag, as may anyone holding `cancel`. Describes
+// every message.
+std::vector<std::string> run_job_lines_on_thread(
+    const JobParams& params, const std::function<void(const std::optional<JobMessage>&, CancelFlag&)>& watch,
+    std::shared_ptr<CancelFlag> cancel = std::make_shared<CancelFlag>(false));
 
 }  // namespace quillmere::testing

@@ -10,8 +10,10 @@
 
 
 #include "engine/worker/grid_worker.h"
+#include "settings/settings_file.h"
 #include "tests/support/window_fixture.h"
 #include "ui/choice_box.h"
+#include "ui/flag_check_box.h"
 #include "ui/text_spin_box.h"
 
 namespace fs = std::filesystem;
@@ -63,6 +65,9 @@ protected:
             {"cell gap", ui.gap_spin},
             {"background color", ui.background_entry},
             {"start number", ui.start_number_spin},
+            {"number digits", ui.digits_spin},
+            {"list of grids", ui.record_check},
+            {"skip unreadable photos", ui.skip_check},
             {"Create Grids", ui.run_button},
             {"Preview One Grid", ui.preview_button},
         };
@@ -247,6 +252,37 @@ TEST_F(JobsTest, RunTakesEachOptionFromItsOwnControl)
         EXPECT_GT(band, 220) << "the gap is not white";
     EXPECT_LT(pixel_at(saved, 60, 40)[0], 220) << "the first cell is missing";
     EXPECT_TRUE(ui.log_panel->toPlainText().contains("WM: "));
+}
+
+TEST_F(JobsTest, TheRunOptionsRowPadsListsSkipsAndIsRemembered)
+{
+    // One of the two grids holds a photo that is no image.
+    write_bytes(input / "0.jpg", "not a photo");
+    ui.value(Option::digits).set("3");
+    ui.record_check->click();
+    ui.skip_check->click();
+    EXPECT_EQ(ui.value(Option::record).get(), "true");
+
+    ui.run_button->click();
+    EXPECT_TRUE(controls_locked(true));
+    ASSERT_TRUE(wait_for_status("Done. Created 1 grid(s).")) << status().toStdString();
+    EXPECT_EQ(files_below(output), (std::vector<std::string>{"shoot/001.jpg", "shoot/grids.csv"}));
+    EXPECT_EQ(log_lines().back(), "Done. Created 1 grid image(s); 1 skipped.");
+    ASSERT_EQ(dialogs->shown->size(), 1u);
+    const auto& box = dialogs->shown->front();
+    EXPECT_EQ(box.title, "Skipped Grids");
+    EXPECT_EQ(box.text, "1 grid(s) were left out because a photo could not be read:\n\n" + qtext(input / "0.jpg"));
+
+    const OptionTexts saved =
+        options_from_settings(load_config({home / ".quillmere_config.json", home / ".tessvane_config.json"}));
+    EXPECT_EQ(saved[Option::digits], "3");
+    EXPECT_EQ(saved[Option::record], "true");
+    EXPECT_EQ(saved[Option::skip_unreadable], "true");
+
+    // A value restored from the file shows in its check box.
+    ui.value(Option::skip_unreadable).set("false");
+    EXPECT_FALSE(ui.skip_check->isChecked());
+    EXPECT_TRUE(ui.record_check->isChecked());
 }
 
 // Makes `folder` the process's working folder while it lives.

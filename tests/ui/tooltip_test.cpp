@@ -3,6 +3,7 @@
 
 #include "tests/support/window_fixture.h"
 #include "ui/choice_box.h"
+#include "ui/flag_check_box.h"
 #include "ui/observable_value.h"
 #include "ui/text_spin_box.h"
 #include "ui/tool_tip.h"
@@ -37,9 +38,13 @@ bool shows(const ToolTip& tip)
     return tip.popup() != nullptr;
 }
 
-TEST_F(WindowTest, FiveOptionControlsExplainThemselves)
+TEST_F(WindowTest, OptionControlsExplainThemselves)
 {
     const std::pair<QWidget*, QString> expected[] = {
+        {ui.digits_spin, "Pads the file number with zeros to this many digits (4 → 0001-slug.jpg); 0 for none."},
+        {ui.record_check, "Writes grids.csv beside the grids: each grid's file, number, photos and watermark, and "
+                          "the seed that repeats the run."},
+        {ui.skip_check, "Leaves out a grid whose photo cannot be read and goes on; the photos are listed at the end."},
         {ui.requested_spin, "Upper bound; app will cap to what’s possible without reusing images/watermarks."},
         {ui.per_grid_choice, "Choose the layout size (2=1×2, 4=2×2, 6=3×2, 8=4×2)."},
         {ui.gap_spin, "Space between cells in the grid."},
