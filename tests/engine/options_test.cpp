@@ -444,3 +444,22 @@ TEST_F(JobFolders, PreviewNeedsOnlyTheInput)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JobParams, DefaultsAreTheInitialValuesOfTheOptionTable)
+{
+    const JobParams params;
+    EXPECT_EQ(params.requested_num_grids, 100);
+    EXPECT_EQ(params.images_per_grid, 2);
+    EXPECT_EQ(params.upscale_factor, 1.0);
+    EXPECT_EQ(params.total_w, 600);
+    EXPECT_EQ(params.total_h, 1200);
+    EXPECT_EQ(params.gap, 0);
+    EXPECT_EQ(params.bg_color, "#000000");
+    EXPECT_EQ(params.start_number, 1);
+    EXPECT_EQ(params.number_digits, 0);
+    EXPECT_FALSE(params.skip_unreadable);
+}
+
+}  // namespace
