@@ -45,11 +45,11 @@ std::string make_usage()
     // The synopsis, wrapped under its first option: the input folder is
     // needed, everything else may be left out.
     std::vector<std::string> synopsis;
-    for (const OptionSpec& spec : kOptions) {
-        if (!spec.on_command_line)
+    for (const OptionRow& row : kOptions) {
+        if (!row.on_command_line)
             continue;
-        const std::string option = option_with_value(command_line_name(spec), spec.placeholder);
-        synopsis.push_back(spec.option == Option::input ? option : "[" + option + "]");
+        const std::string option = option_with_value(command_line_name(row), row.placeholder);
+        synopsis.push_back(row.option == Option::input ? option : "[" + option + "]");
     }
     for (const ExtraOption& extra : kExtraOptions)
         synopsis.push_back("[" + option_with_value(extra.name, extra.placeholder) + "]");
@@ -68,13 +68,13 @@ std::string make_usage()
         "Makes grid images from every folder of the input tree and saves them as\n"
         "numbered JPEG files below OUTPUT/<input folder name>, mirroring the tree.\n"
         "\n";
-    for (const OptionSpec& spec : kOptions) {
-        if (!spec.on_command_line)
+    for (const OptionRow& row : kOptions) {
+        if (!row.on_command_line)
             continue;
-        std::string description(spec.description);
-        if (!spec.initial.empty() && spec.kind != OptionKind::flag)
-            description += " (default " + std::string(spec.initial) + ")";
-        usage += help_line(option_with_value(command_line_name(spec), spec.placeholder), description);
+        std::string description(row.description);
+        if (!row.initial.empty() && row.kind != OptionKind::flag)
+            description += " (default " + std::string(row.initial) + ")";
+        usage += help_line(option_with_value(command_line_name(row), row.placeholder), description);
     }
     for (const ExtraOption& extra : kExtraOptions)
         usage += help_line(option_with_value(extra.name, extra.placeholder), extra.description);
@@ -110,13 +110,13 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
         const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         const bool inline_value = equals != std::string::npos;
 
-        const OptionSpec* spec = find_command_line_option(name);
-        const bool flag = spec && spec->kind == OptionKind::flag;
+        const OptionRow* row = find_command_line_option(name);
+        const bool flag = row && row->kind == OptionKind::flag;
         if (flag || name == "help" || name == "estimate" || name == "settings") {
             if (inline_value)
                 throw UsageError("option '--" + name + "' takes no value");
             if (flag)
-                options.values.emplace_back(spec->option, std::string(kFlagOn));
+                options.values.emplace_back(row->option, std::string(kFlagOn));
             else
                 (name == "help" ? options.help : name == "estimate" ? options.estimate : options.settings) = true;
             continue;
@@ -125,7 +125,7 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
                                             : name == "record" ? &options.record_file
                                             : name == "seed"   ? &options.seed
                                                                : nullptr;
-        if (!spec && !extra)
+        if (!row && !extra)
             throw UsageError("unknown option '--" + name + "'");
         std::string value;
         if (inline_value) {
@@ -135,8 +135,8 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
                 throw UsageError("option '--" + name + "' needs a value");
             value = arguments[++i];
         }
-        if (spec)
-            options.values.emplace_back(spec->option, std::move(value));
+        if (row)
+            options.values.emplace_back(row->option, std::move(value));
         else
             *extra = std::move(value);
     }

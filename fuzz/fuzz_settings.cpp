@@ -40,10 +40,10 @@ void check(std::string_view text)
     const SettingsRecord reread = quillmere::parse_settings(written);
     FUZZ_REQUIRE(reread.is_object());
     FUZZ_REQUIRE(reread.size() == quillmere::kOptionCount);
-    for (const quillmere::OptionSpec& spec : quillmere::kOptions) {
-        FUZZ_REQUIRE(reread.contains(spec.key));
-        if (spec.kind == quillmere::OptionKind::flag)
-            FUZZ_REQUIRE(reread[spec.key].is_boolean());
+    for (const quillmere::OptionRow& row : quillmere::kOptions) {
+        FUZZ_REQUIRE(reread.contains(row.key));
+        if (row.kind == quillmere::OptionKind::flag)
+            FUZZ_REQUIRE(reread[row.key].is_boolean());
     }
     FUZZ_REQUIRE(saved_text(resaved(reread)) == written);
 }

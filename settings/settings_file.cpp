@@ -155,9 +155,9 @@ void save_config(const SettingsRecord& cfg, const ConfigPaths& paths)
 OptionTexts options_from_settings(const SettingsRecord& cfg)
 {
     OptionTexts options;
-    for (const OptionSpec& spec : kOptions) {
-        if (auto member = cfg.find(spec.key); member != cfg.end() && !member->is_null())
-            options[spec.option] = as_control_text(*member);
+    for (const OptionRow& row : kOptions) {
+        if (auto member = cfg.find(row.key); member != cfg.end() && !member->is_null())
+            options[row.option] = as_control_text(*member);
     }
     return options;
 }
@@ -165,21 +165,21 @@ OptionTexts options_from_settings(const SettingsRecord& cfg)
 SettingsRecord settings_from_options(const OptionTexts& options)
 {
     SettingsRecord record = SettingsRecord::object();
-    for (const OptionSpec& spec : kOptions) {
-        const std::string& text = options[spec.option];
+    for (const OptionRow& row : kOptions) {
+        const std::string& text = options[row.option];
         // The numbers were read successfully just before, by the job start.
-        switch (spec.kind) {
+        switch (row.kind) {
         case OptionKind::text:
-            record[spec.key] = text;
+            record[row.key] = text;
             break;
         case OptionKind::whole_number:
-            record[spec.key] = read_whole_number_saturated(text).value_or(0);
+            record[row.key] = read_whole_number_saturated(text).value_or(0);
             break;
         case OptionKind::decimal:
-            record[spec.key] = read_decimal(text).value_or(1.0);
+            record[row.key] = read_decimal(text).value_or(1.0);
             break;
         case OptionKind::flag:
-            record[spec.key] = trim_unicode_whitespace(text) == kFlagOn;
+            record[row.key] = trim_unicode_whitespace(text) == kFlagOn;
             break;
         }
     }

@@ -20,8 +20,8 @@ App::App() : dialogs(std::make_unique<Dialogs>())
     set_icon();
     resize(980, 700);
     setMinimumSize(940, 660);
-    for (const OptionSpec& spec : kOptions)
-        value(spec.option).set(qt_text(spec.initial));
+    for (const OptionRow& row : kOptions)
+        value(row.option).set(qt_text(row.initial));
     setup_theme();
     build_ui();
     load_settings();
@@ -35,8 +35,8 @@ App::~App() = default;
 App::Parts App::parts()
 {
     Parts parts{};
-    for (const OptionSpec& spec : kOptions)
-        parts.option_values[static_cast<std::size_t>(spec.option)] = &value(spec.option);
+    for (const OptionRow& row : kOptions)
+        parts.option_values[static_cast<std::size_t>(row.option)] = &value(row.option);
     parts.folder_entries = folder_entries;
     parts.requested_spin = requested_spin;
     parts.per_grid_choice = per_grid_choice;
@@ -133,8 +133,8 @@ void App::load_settings()
     // Every value is written, restored or not, so the estimate runs once for
     // each of the three values it reads and once more at the end.
     const OptionTexts restored = options_from_settings(load_config());
-    for (const OptionSpec& spec : kOptions)
-        value(spec.option).set(QString::fromStdString(restored[spec.option]));
+    for (const OptionRow& row : kOptions)
+        value(row.option).set(QString::fromStdString(restored[row.option]));
     update_estimate();
 }
 
@@ -146,8 +146,8 @@ void App::save_settings()
 OptionTexts App::option_texts() const
 {
     OptionTexts texts;
-    for (const OptionSpec& spec : kOptions)
-        texts[spec.option] = value(spec.option).get().toStdString();
+    for (const OptionRow& row : kOptions)
+        texts[row.option] = value(row.option).get().toStdString();
     return texts;
 }
 

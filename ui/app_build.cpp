@@ -63,7 +63,7 @@ constexpr int kIconSize = 256;
 // The window's label of an option: its name and a colon.
 QString label_text(Option option)
 {
-    return qt_text(option_spec(option).label) + ":";
+    return qt_text(option_row(option).label) + ":";
 }
 
 }  // namespace
@@ -190,7 +190,7 @@ QWidget* App::build_options()
         grid->addWidget(label, row, column - 1, Qt::AlignRight | Qt::AlignVCenter);
         control->setFixedWidth(char_width(control, chars));
         grid->addWidget(control, row, column, Qt::AlignLeft | Qt::AlignVCenter);
-        if (const std::string_view tooltip = option_spec(option).tooltip; !tooltip.empty())
+        if (const std::string_view tooltip = option_row(option).tooltip; !tooltip.empty())
             new ToolTip(control, qt_text(tooltip));
     };
 
@@ -237,11 +237,11 @@ QWidget* App::build_run_checks()
     auto* row = new QHBoxLayout(row_widget);
     row->setContentsMargins(6, 0, 0, 0);
     row->setSpacing(20);
-    record_check = new FlagCheckBox(value(Option::record), qt_text(option_spec(Option::record).label));
-    skip_check = new FlagCheckBox(value(Option::skip_unreadable), qt_text(option_spec(Option::skip_unreadable).label));
+    record_check = new FlagCheckBox(value(Option::record), qt_text(option_row(Option::record).label));
+    skip_check = new FlagCheckBox(value(Option::skip_unreadable), qt_text(option_row(Option::skip_unreadable).label));
     for (const auto& [option, check] :
          {std::pair{Option::record, record_check}, std::pair{Option::skip_unreadable, skip_check}}) {
-        new ToolTip(check, qt_text(option_spec(option).tooltip));
+        new ToolTip(check, qt_text(option_row(option).tooltip));
         row->addWidget(check);
     }
     return row_widget;

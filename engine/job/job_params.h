@@ -23,7 +23,7 @@ struct JobParams {
     int total_w = initial_canvas_side(0);
     int total_h = initial_canvas_side(1);
     int gap = initial_whole_number(Option::gap);
-    std::string bg_color{option_spec(Option::bg).initial};  // never empty
+    std::string bg_color{option_row(Option::bg).initial};  // never empty
     std::string prefix_slug;           // result of slugify(); may be empty
     int start_number = initial_whole_number(Option::startnum);  // at least 1
     JobMode mode = JobMode::run;

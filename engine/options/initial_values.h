@@ -22,11 +22,11 @@ constexpr int initial_whole_number(std::string_view text)
     return value;
 }
 
-consteval int initial_whole_number(Option option) { return initial_whole_number(option_spec(option).initial); }
+consteval int initial_whole_number(Option option) { return initial_whole_number(option_row(option).initial); }
 
 consteval double initial_decimal(Option option)
 {
-    const std::string_view text = option_spec(option).initial;
+    const std::string_view text = option_row(option).initial;
     const std::size_t point = text.find('.');
     double value = initial_whole_number(text.substr(0, point));
     if (point != std::string_view::npos) {
@@ -42,11 +42,11 @@ consteval double initial_decimal(Option option)
 // The width (side 0) or height (side 1) of the initial canvas, "WxH".
 consteval int initial_canvas_side(int side)
 {
-    const std::string_view text = option_spec(Option::size).initial;
+    const std::string_view text = option_row(Option::size).initial;
     const std::size_t times = text.find('x');
     return initial_whole_number(side == 0 ? text.substr(0, times) : text.substr(times + 1));
 }
 
-consteval bool initial_flag(Option option) { return option_spec(option).initial == "true"; }
+consteval bool initial_flag(Option option) { return option_row(option).initial == "true"; }
 
 }  // namespace quillmere

@@ -126,7 +126,7 @@ std::optional<std::uint64_t> read_seed(std::string_view text)
 
 CanvasSize initial_canvas_size()
 {
-    static const CanvasSize initial = *read_canvas_size(option_spec(Option::size).initial);
+    static const CanvasSize initial = *read_canvas_size(option_row(Option::size).initial);
     return initial;
 }
 

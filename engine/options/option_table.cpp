@@ -14,29 +14,29 @@ constexpr bool rows_follow_the_enum()
     }
     return true;
 }
-static_assert(rows_follow_the_enum(), "option_spec() finds a row by its option's number");
+static_assert(rows_follow_the_enum(), "option_row() finds a row by its option's number");
 
 }  // namespace
 
-std::string command_line_name(const OptionSpec& spec)
+std::string command_line_name(const OptionRow& row)
 {
-    std::string name(spec.key);
+    std::string name(row.key);
     std::replace(name.begin(), name.end(), '_', '-');
     return name;
 }
 
-const OptionSpec* find_command_line_option(std::string_view name)
+const OptionRow* find_command_line_option(std::string_view name)
 {
-    const auto* found = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionSpec& spec) {
-        return spec.on_command_line && command_line_name(spec) == name;
+    const auto* found = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionRow& row) {
+        return row.on_command_line && command_line_name(row) == name;
     });
     return found == kOptions.end() ? nullptr : found;
 }
 
 OptionTexts::OptionTexts()
 {
-    for (const OptionSpec& spec : kOptions)
-        (*this)[spec.option] = spec.initial;
+    for (const OptionRow& row : kOptions)
+        (*this)[row.option] = row.initial;
 }
 
 }  // namespace quillmere

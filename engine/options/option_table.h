@@ -27,7 +27,7 @@ inline constexpr std::string_view kFlagOn = "true";
 inline constexpr std::string_view kFlagOff = "false";
 
 // Everything the front ends and the settings file know of one option.
-struct OptionSpec {
+struct OptionRow {
     Option option;
     std::string_view key;      // settings member, and the command-line option "--key"
     std::string_view label;    // the window's label without its colon; names the option in messages
@@ -41,7 +41,7 @@ struct OptionSpec {
     bool on_command_line = true;
 };
 
-inline constexpr std::array<OptionSpec, 14> kOptions = {{
+inline constexpr std::array<OptionRow, 14> kOptions = {{
     {Option::input, "input", "Input Folder", OptionKind::text, "", "", "DIR",
      "folder whose whole tree is scanned for images"},
     {Option::output, "output", "Output Folder", OptionKind::text, "", "", "DIR",
@@ -79,16 +79,16 @@ inline constexpr std::array<OptionSpec, 14> kOptions = {{
 
 inline constexpr std::size_t kOptionCount = kOptions.size();
 
-constexpr const OptionSpec& option_spec(Option option)
+constexpr const OptionRow& option_row(Option option)
 {
     return kOptions[static_cast<std::size_t>(option)];
 }
 
 // The option's name on the command line, without the leading "--".
-std::string command_line_name(const OptionSpec& spec);
+std::string command_line_name(const OptionRow& row);
 
 // The row of the option the command line calls `name`, or nullptr.
-const OptionSpec* find_command_line_option(std::string_view name);
+const OptionRow* find_command_line_option(std::string_view name);
 
 // The option values as a front end holds them: the text its control shows,
 // or the value its command line gives. A new set holds the initial texts.

@@ -18,8 +18,8 @@ constexpr int kMaxNumberDigits = 6;
 
 [[noreturn]] void refuse(const OptionTexts& options, Option option, const std::string& why)
 {
-    const OptionSpec& spec = option_spec(option);
-    throw InvalidOptions(std::string(spec.label) + ": \"" + options[option] + "\" " + std::string(why));
+    const OptionRow& row = option_row(option);
+    throw InvalidOptions(std::string(row.label) + ": \"" + options[option] + "\" " + std::string(why));
 }
 
 int whole_number(const OptionTexts& options, Option option)
@@ -59,7 +59,7 @@ JobParams collect_job_params(const OptionTexts& options, JobMode mode)
     params.gap = whole_number(options, Option::gap);
     params.bg_color = trimmed(options[Option::bg]);
     if (params.bg_color.empty())
-        params.bg_color = option_spec(Option::bg).initial;
+        params.bg_color = option_row(Option::bg).initial;
     const CanvasSize canvas = parse_canvas_size(options[Option::size]);
     params.total_w = canvas.width;
     params.total_h = canvas.height;

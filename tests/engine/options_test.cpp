@@ -328,7 +328,7 @@ TEST(CollectJobParams, EachNumericOptionFailsOnTextThatIsNoNumberOrDoesNotFit)
         {Option::digits, "-1", R"(Number digits: "-1" is out of range (0 to 6).)"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(option_spec(c.option).key) + " = \"" + c.bad + "\"");
+        SCOPED_TRACE(std::string(option_row(c.option).key) + " = \"" + c.bad + "\"");
         OptionTexts options = sample_options();
         options[c.option] = c.bad;
         EXPECT_EQ(collect_failure(options), c.message);

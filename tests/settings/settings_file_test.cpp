@@ -208,7 +208,7 @@ TEST_F(SettingsFileTest, OneUnreadableMemberGetsItsDefaultAndTheOthersStay)
         SCOPED_TRACE(c.name);
         write_bytes(paths.current, R"({"input": "/photos", )" + c.member + R"(, "prefix": "1e400 [[["})");
         const OptionTexts loaded = options_from_settings(load_config(paths));
-        EXPECT_EQ(loaded[c.option], option_spec(c.option).initial);
+        EXPECT_EQ(loaded[c.option], option_row(c.option).initial);
         EXPECT_EQ(loaded[Option::input], "/photos");
         EXPECT_EQ(loaded[Option::prefix], "1e400 [[[");  // text inside a string is no number
     }
@@ -350,7 +350,7 @@ TEST_F(SettingsFileTest, AllValuesRoundTrip)
         options[option] = text;
     const OptionTexts loaded = saved_and_loaded(options);
     for (const auto& [option, text] : values)
-        EXPECT_EQ(loaded[option], text) << option_spec(option).key;
+        EXPECT_EQ(loaded[option], text) << option_row(option).key;
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST_P(FolderDrop, FillsTheEntryUnderItOrInputElseIsRefused)
         EXPECT_EQ(outcome->drop.dropAction(), Qt::CopyAction);
     }
     for (const Option option : {Option::input, Option::output, Option::watermark})
-        EXPECT_EQ(ui.value(option).get(), option == drop.filled ? qtext(folder) : "before") << option_spec(option).key;
+        EXPECT_EQ(ui.value(option).get(), option == drop.filled ? qtext(folder) : "before") << option_row(option).key;
     if (drop.place == Place::prefix_entry) {
         EXPECT_EQ(ui.value(Option::prefix).get(), "prefix-marker");
     }
