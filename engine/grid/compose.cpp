@@ -32,7 +32,7 @@ vips::VImage solid_canvas(int width, int height, const std::string& bg)
 }  // namespace
 
 vips::VImage compose_grid(const PathList& group, int cols, int rows, int total_w, int total_h, int gap,
-                          const std::string& bg)
+                          const std::string& bg, CellFit, const ReadingOptions&)
 {
     const CellGeometry geometry = cell_geometry({cols, rows}, total_w, total_h, gap);
     vips::VImage canvas = solid_canvas(total_w, total_h, bg);

@@ -5,6 +5,8 @@
 #include <vips/vips8>
 
 #include "engine/files/watermark_pools.h"
+#include "engine/grid/cell_fit.h"
+#include "engine/pixels/reading_options.h"
 
 namespace quillmere {
 
@@ -14,6 +16,6 @@ namespace quillmere {
 // (before any file is opened), a source that does not decode (naming it), or
 // cells below one pixel; never returns a partial grid.
 vips::VImage compose_grid(const PathList& group, int cols, int rows, int total_w, int total_h, int gap,
-                          const std::string& bg);
+                          const std::string& bg, CellFit fit = CellFit::stretch, const ReadingOptions& reading = {});
 
 }  // namespace quillmere

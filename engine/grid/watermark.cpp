@@ -7,7 +7,8 @@
 
 namespace quillmere {
 
-vips::VImage apply_watermark(const vips::VImage& base_img, const std::filesystem::path& watermark_img_path)
+vips::VImage apply_watermark(const vips::VImage& base_img, const std::filesystem::path& watermark_img_path,
+                             const ReadingOptions&)
 {
     const vips::VImage mark = decode_image(watermark_img_path, Alpha::keep, base_img.width(), base_img.height());
     return with_vips_context("Cannot apply watermark '" + path_text(watermark_img_path) + "'", [&] {

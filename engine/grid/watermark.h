@@ -4,10 +4,14 @@
 
 #include <vips/vips8>
 
+#include "engine/pixels/reading_options.h"
+
 namespace quillmere {
 
 // `base_img` covered by the watermark file stretched over all of it and
 // blended through its alpha. A file without alpha covers the grid.
-vips::VImage apply_watermark(const vips::VImage& base_img, const std::filesystem::path& watermark_img_path);
+// A watermark is used as stored: `reading.upright` is not applied to it.
+vips::VImage apply_watermark(const vips::VImage& base_img, const std::filesystem::path& watermark_img_path,
+                             const ReadingOptions& reading = {});
 
 }  // namespace quillmere

@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "engine/grid/cell_fit.h"
 #include "engine/options/initial_values.h"
+#include "engine/pixels/reading_options.h"
 
 namespace quillmere {
 
@@ -31,6 +33,8 @@ struct JobParams {
     bool skip_unreadable = initial_flag(Option::skip_unreadable);  // an unreadable photo's grid is left out
     std::string record_path;           // where a run writes the list of its grids; empty: no list
     std::optional<std::uint64_t> seed; // the shuffles' seed; nothing: one is drawn for the job
+    CellFit fit = CellFit::stretch;    // how each photo fills its cell
+    ReadingOptions reading;            // orientation, colour profiles, phone formats
 };
 
 }  // namespace quillmere
