@@ -11,7 +11,9 @@ file n is compared with peers/pillow_plain.py's PNG n (--ref DIR).
 
 quillmere-batch shuffles images and watermarks (--shuffled, with its stdout as
 --log). For each of its cells the source is found by comparing a 24 x 24
-reduction of the cell with reductions of every candidate photo of that folder;
+reduction of the cell with reductions of every candidate photo of that folder,
+each prepared as the job prepares a cell (turned upright, converted to sRGB and
+cut to the cell's centre when the job asks for it);
 the reference grid is then rebuilt with Pillow from those sources, the
 watermark its log names for the file and the job's geometry, and compared the
 same way. The check also reports a photo or watermark used twice.
@@ -26,6 +28,7 @@ import math
 import os
 import re
 import sys
+from functools import partial
 from multiprocessing import Pool
 
 import numpy as np
@@ -49,10 +52,12 @@ def thumb(image):
     return np.asarray(image.convert("RGB").resize(THUMB, Image.BOX), dtype=np.float32)
 
 
-def source_thumb(path):
+def source_thumb(path, cell, work):
+    """The candidate as the job would show it in a cell, reduced to THUMB."""
     with Image.open(path) as im:
-        im.draft("RGB", (THUMB[0] * 8, THUMB[1] * 8))
-        return thumb(im)
+        photo = pillow_plain.prepared(im, work, draft_cell=(THUMB[0] * 8, THUMB[1] * 8))
+    box = gridplan.fill_box(photo.size, cell) if work.fit == "fill" else None
+    return np.asarray(photo.resize(THUMB, Image.BOX, box=box), dtype=np.float32)
 
 
 def match_cells(grid, candidates, thumbs, geometry, mark):
@@ -114,13 +119,13 @@ def check_peer_file(item):
 
 def check_shuffled_file(item):
     out_path, candidates, mark = item
-    geometry, background, thumbs = _ctx["geometry"], _ctx["background"], _ctx["thumbs"]
+    geometry, background, work, thumbs = _ctx["geometry"], _ctx["background"], _ctx["work"], _ctx["thumbs"]
     size, out_arr = load(out_path)
     result = {"file": out_path, "size": size, "watermark": mark}
     if size != geometry.out_size:
         return result
     sources, margins = match_cells(Image.fromarray(out_arr), candidates, thumbs, geometry, mark)
-    ref = pillow_plain.compose(sources, mark, geometry, background)
+    ref = pillow_plain.compose(sources, mark, geometry, background, work)
     grid, cells = measure(out_arr, np.asarray(ref), geometry)
     result.update(sources=sources, match_margin=min(margins), grid_psnr=grid, cell_psnr=cells)
     return result
@@ -192,8 +197,9 @@ def main():
         if not args.no_psnr:
             needed = sorted({c for _, cands, _ in items for c in cands})
             with Pool(args.jobs) as pool:
-                thumbs = dict(zip(needed, pool.map(source_thumb, needed, chunksize=4)))
-            ctx = {"geometry": geometry, "background": plan.background, "thumbs": thumbs}
+                prepare = partial(source_thumb, cell=geometry.cell, work=plan.work)
+                thumbs = dict(zip(needed, pool.map(prepare, needed, chunksize=4)))
+            ctx = {"geometry": geometry, "background": plan.background, "work": plan.work, "thumbs": thumbs}
             with Pool(args.jobs, initializer=_init, initargs=(ctx,)) as pool:
                 results = pool.map(check_shuffled_file, items, chunksize=1)
             used = [s for r in results for s in r.get("sources", [])]

@@ -6,6 +6,11 @@ Every file comes from a fixed seed, so two runs give the same bytes.
   camera/alpha, camera/beta  24 JPEGs each, 4000 x 3000, quality 90
   web/set                    200 JPEGs, 1200 x 800, quality 85
   marks                      40 RGBA PNG watermarks, 1000 x 1000, mostly transparent
+  camera-tagged/alpha, /beta the camera photos again, each stored so that its
+                             EXIF orientation tag (1 to 8, each on 6 photos)
+                             shows it the right way up, half of them (3 per
+                             tag) in Display P3 with the profile embedded
+  srgb.icc                   an sRGB ICC profile, for tools that convert to a file
 
 The photos imitate camera files: a 1/f amplitude spectrum (made at half
 resolution and upsampled), smooth areas where that texture fades out, a sky
@@ -16,13 +21,16 @@ Usage: /usr/bin/python3 bench/make_corpus.py [--out DIR] [--jobs N] [--force]
 """
 
 import argparse
+import ctypes
+import ctypes.util
+import io
 import os
 import sys
 import time
 from multiprocessing import Pool
 
 import numpy as np
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageCms, ImageDraw, ImageFilter
 
 SEED = 20240611
 
@@ -33,6 +41,20 @@ SETS = [
     ("web/set", 200, 1200, 800, 85),
 ]
 MARKS = ("marks", 40, 1000, 1000)
+TAGGED = ("camera", "camera-tagged", 90)  # (from, to, quality)
+
+# How to store a photo so that applying EXIF orientation o shows it as it was:
+# the inverse of the transform the tag asks for (None: stored as it is).
+STORE_FOR_ORIENTATION = {
+    1: None,
+    2: Image.FLIP_LEFT_RIGHT,
+    3: Image.ROTATE_180,
+    4: Image.FLIP_TOP_BOTTOM,
+    5: Image.TRANSPOSE,
+    6: Image.ROTATE_90,    # the tag asks for 90 degrees clockwise
+    7: Image.TRANSVERSE,
+    8: Image.ROTATE_270,   # the tag asks for 90 degrees counter-clockwise
+}
 
 # Sensor noise strength (standard deviation in 8-bit levels: luminance, then
 # each channel's own) and texture contrast. Tuned so quality 90 gives about 3 bits per pixel at 4000 x 3000.
@@ -181,6 +203,75 @@ def watermark(rng, size):
     return mark
 
 
+def orientation_of(index):
+    """Orientation tag of tagged photo `index`: 1 to 8 in turn."""
+    return index % 8 + 1
+
+
+def in_display_p3(index):
+    """Whether tagged photo `index` is stored in Display P3: half of them, three per tag."""
+    return (index // 8) % 2 == 0
+
+
+def display_p3_profile():
+    """Display P3 as an ICC profile: D65 white, the P3 primaries and the sRGB
+    tone curve, made with Debian's liblcms2 (Pillow can only make sRGB). The
+    date and ID fields are cleared so that the bytes are the same every time."""
+    lcms = ctypes.CDLL(ctypes.util.find_library("lcms2") or "liblcms2.so.2")
+
+    class XyY(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_double), ("y", ctypes.c_double), ("Y", ctypes.c_double)]
+
+    lcms.cmsBuildParametricToneCurve.restype = ctypes.c_void_p
+    lcms.cmsBuildParametricToneCurve.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.POINTER(ctypes.c_double)]
+    lcms.cmsCreateRGBProfile.restype = ctypes.c_void_p
+    lcms.cmsCreateRGBProfile.argtypes = [ctypes.POINTER(XyY), ctypes.POINTER(XyY * 3), ctypes.c_void_p * 3]
+    lcms.cmsSaveProfileToMem.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint32)]
+    lcms.cmsCloseProfile.argtypes = [ctypes.c_void_p]
+    lcms.cmsFreeToneCurve.argtypes = [ctypes.c_void_p]
+
+    white = XyY(0.3127, 0.3290, 1.0)
+    primaries = (XyY * 3)(XyY(0.680, 0.320, 1.0), XyY(0.265, 0.690, 1.0), XyY(0.150, 0.060, 1.0))
+    srgb_curve = (ctypes.c_double * 5)(2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045)
+    curve = lcms.cmsBuildParametricToneCurve(None, 4, srgb_curve)
+    profile = lcms.cmsCreateRGBProfile(ctypes.byref(white), ctypes.byref(primaries), (ctypes.c_void_p * 3)(curve, curve, curve))
+    size = ctypes.c_uint32(0)
+    lcms.cmsSaveProfileToMem(profile, None, ctypes.byref(size))
+    buffer = ctypes.create_string_buffer(size.value)
+    lcms.cmsSaveProfileToMem(profile, buffer, ctypes.byref(size))
+    lcms.cmsCloseProfile(profile)
+    lcms.cmsFreeToneCurve(curve)
+    data = bytearray(buffer.raw[:size.value])
+    data[24:36] = bytes(12)   # creation date
+    data[84:100] = bytes(16)  # profile ID (all zero: not computed)
+    return bytes(data)
+
+
+def stored_for(photo, orientation, p3):
+    """The pixels and JPEG options that show `photo` once the tag (and profile) is applied."""
+    method = STORE_FOR_ORIENTATION[orientation]
+    stored = photo if method is None else photo.transpose(method)
+    exif = Image.Exif()
+    exif[0x0112] = orientation
+    options = {"exif": exif.tobytes()}
+    if p3:
+        icc = display_p3_profile()
+        stored = ImageCms.profileToProfile(stored, ImageCms.createProfile("sRGB"),
+                                           ImageCms.ImageCmsProfile(io.BytesIO(icc)),
+                                           renderingIntent=ImageCms.Intent.RELATIVE_COLORIMETRIC, outputMode="RGB")
+        options["icc_profile"] = icc
+    return stored, options
+
+
+def make_tagged(task):
+    source, path, index, quality = task
+    with Image.open(source) as im:
+        stored, options = stored_for(im.convert("RGB"), orientation_of(index), in_display_p3(index))
+    stored.save(path + ".part", "JPEG", quality=quality, **options)
+    os.replace(path + ".part", path)
+    return path, os.path.getsize(path), stored.size[0] * stored.size[1]
+
+
 def make_photo(task):
     path, set_index, index, width, height, quality = task
     rng = np.random.default_rng([SEED, set_index, index])
@@ -229,6 +320,23 @@ def main():
         todo = [t for t in tasks if args.force or not os.path.exists(t[0])]
         pool.map(make_mark, todo, chunksize=1)
         report(folder, [(t[0], os.path.getsize(t[0]), width * height) for t in tasks])
+        source_root, tagged_root, quality = TAGGED
+        sources = [(folder, w * h) for folder, _, w, h, _ in SETS if folder.startswith(source_root + "/")]
+        index = 0  # counts across the folders, so tags and profiles spread over the whole set
+        for folder, pixels in sources:
+            out = os.path.join(args.out, folder.replace(source_root, tagged_root, 1))
+            os.makedirs(out, exist_ok=True)
+            names = sorted(os.listdir(os.path.join(args.out, folder)))
+            tasks = [(os.path.join(args.out, folder, n), os.path.join(out, n), index + i, quality)
+                     for i, n in enumerate(names)]
+            index += len(names)
+            todo = [t for t in tasks if args.force or not os.path.exists(t[1])]
+            pool.map(make_tagged, todo, chunksize=1)
+            report(os.path.relpath(out, args.out), [(t[1], os.path.getsize(t[1]), pixels) for t in tasks])
+    srgb = os.path.join(args.out, "srgb.icc")
+    with open(srgb + ".part", "wb") as f:
+        f.write(ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB")).tobytes())
+    os.replace(srgb + ".part", srgb)
     print(f"corpus ready in {args.out} ({time.time() - start:.1f} s)")
 
 

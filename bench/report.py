@@ -16,6 +16,15 @@ JOBS = {
     "J1": ("Camera photos, 4 per grid, watermarked",
            "48 JPEGs 4000x3000 (two folders) -> 12 grids 1080x1920, gap 10, white, one watermark (1000x1000 RGBA) per grid",
            "--input corpus/camera --watermark corpus/marks --per 4 --size 1080x1920 --gap 10 --bg white"),
+    "J1F": ("J1 with --fit fill",
+            "J1's photos and grids, each photo scaled to cover its cell (aspect ratio kept) and cut to the centre",
+            "--input corpus/camera --watermark corpus/marks --per 4 --size 1080x1920 --gap 10 --bg white --fit fill"),
+    "J1U": ("J1 with --upright --srgb",
+            "J1's grids from `corpus/camera-tagged` (J1's photos with EXIF orientations 1 to 8, half of them in "
+            "Display P3 with the profile embedded), each turned upright and converted to sRGB before the stretch; "
+            "the floor neither turns nor converts",
+            "--input corpus/camera-tagged --watermark corpus/marks --per 4 --size 1080x1920 --gap 10 --bg white "
+            "--upright --srgb"),
     "J2": ("Web photos, 2 per grid",
            "200 JPEGs 1200x800 -> 100 grids 600x1200, no gap, no watermark",
            "--input corpus/web --per 2 --size 600x1200 --gap 0"),
@@ -23,6 +32,12 @@ JOBS = {
            "48 JPEGs 4000x3000 -> 24 grids 600x1200, upscaled x2.0 to 1200x2400",
            "--input corpus/camera --per 2 --size 600x1200 --upscale 2.0"),
 }
+# Jobs that add options to another: quillmere-batch should be at most TARGET_SLOWER slower
+# than on the base job, and ahead of every peer doing the same work.
+BASE_JOB = {"J1F": "J1", "J1U": "J1"}
+TARGET_SLOWER = 0.10
+PEERS = ("pillow_plain", "pillow_draft", "magick", "sharp")
+
 TOOLS = [
     ("quillmere", "quillmere-batch"),
     ("pillow_plain", "Pillow, plain"),
@@ -57,6 +72,26 @@ def read_time_v(path):
 
 def fmt(v, digits=2, suffix=""):
     return "–" if v is None else f"{v:.{digits}f}{suffix}"
+
+
+def median_of(job, tool):
+    hf = load_json(os.path.join(RESULTS, f"{job}-{tool}.hyperfine.json"))
+    return hf["results"][0]["median"] if hf else None
+
+
+def against_base(job, medians):
+    """One line: quillmere-batch on `job` against its base job, and against the peers."""
+    base = BASE_JOB[job]
+    ours, theirs = medians.get("quillmere"), median_of(base, "quillmere")
+    if ours is None or theirs is None:
+        return f"quillmere-batch against {base}: not measured."
+    slower = ours / theirs - 1
+    verdict = "within" if slower <= TARGET_SLOWER else "OVER"
+    measured = [tool for tool in PEERS if tool in medians]
+    beaten_by = [label for tool, label in TOOLS if tool in measured and medians[tool] <= ours]
+    peers = "no peer measured" if not measured else "behind " + ", ".join(beaten_by) if beaten_by else "ahead of every peer"
+    return (f"quillmere-batch against {base}: {ours:.2f} s against {theirs:.2f} s, {slower * 100:+.1f} % "
+            f"({verdict} the target of {TARGET_SLOWER * 100:+.0f} %); {peers}.")
 
 
 def job_section(job):
@@ -107,6 +142,8 @@ def job_section(job):
                     f"{fmt(rss, 0)} | {ratio(tool, 'pillow_plain')} | {ratio(tool, 'sharp')} | {ratio(tool, 'floor')} | "
                     f"{files} | {psnr} |")
     lines += rows
+    if job in BASE_JOB:
+        lines += ["", against_base(job, medians)]
     if notes:
         lines += ["", "Problems found by the checks:", ""] + notes
     return "\n".join(lines)
@@ -207,7 +244,8 @@ def main():
                      "run started): wall times are inflated and noisy; CPU times are the steadier figure.", ""]
     head += ["Every tool stretches each photo to its cell with Lanczos (aspect ratio not kept), composites the "
              "watermark stretched to the canvas, upscales with Lanczos where asked, and writes JPEG quality 95 "
-             "without chroma subsampling, one grid after another. PSNR is measured against plain Pillow's grid before "
+             "without chroma subsampling, one grid after another; in J1F each photo instead covers its cell (aspect ratio kept) "
+             "and is cut to the centre, in J1U each photo is first turned upright and converted to sRGB. PSNR is measured against plain Pillow's grid before "
              "JPEG encoding (so plain Pillow's own figure is the JPEG loss alone); quillmere-batch shuffles its "
              "photos, so each of its cells is matched to its source and the reference is rebuilt in its order with the "
              "watermark its log names. The floor only decodes (djpeg at the smallest 1/8 scale covering the cell) "

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The benchmark: quillmere-batch side by side with the tools users would script
 # instead (Pillow plain and with draft(), ImageMagick, sharp) and with the floor
-# (libjpeg-turbo's djpeg and cjpeg alone), on three jobs. See bench/README.md.
+# (libjpeg-turbo's djpeg and cjpeg alone), on five jobs. See bench/README.md.
 #
-# Usage: bench/run.sh [--runs N] [--warmup N] [--jobs J1,J2,J3]
+# Usage: bench/run.sh [--runs N] [--warmup N] [--jobs J1,J1F,J1U,J2,J3]
 #                     [--tools quillmere,pillow_plain,pillow_draft,magick,sharp,floor]
 #                     [--no-build] [--no-estimate]
 #
@@ -13,7 +13,7 @@ set -euo pipefail
 bench=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$bench")
 py=/usr/bin/python3
-runs=3 warmup=1 jobs=J1,J2,J3 tools=quillmere,pillow_plain,pillow_draft,magick,sharp,floor
+runs=3 warmup=1 jobs=J1,J1F,J1U,J2,J3 tools=quillmere,pillow_plain,pillow_draft,magick,sharp,floor
 build=1 estimate=1
 while (($#)); do
   case $1 in
@@ -69,8 +69,11 @@ corpus=$bench/corpus
 work=$bench/work
 results=$work/results
 mkdir -p "$results"
+j1="--watermark $corpus/marks --per 4 --size 1080x1920 --gap 10 --bg white"
 declare -A job_args=(
-  [J1]="--input $corpus/camera --watermark $corpus/marks --per 4 --size 1080x1920 --gap 10 --bg white"
+  [J1]="--input $corpus/camera $j1"
+  [J1F]="--input $corpus/camera $j1 --fit fill"
+  [J1U]="--input $corpus/camera-tagged $j1 --upright --srgb"
   [J2]="--input $corpus/web --per 2 --size 600x1200 --gap 0"
   [J3]="--input $corpus/camera --per 2 --size 600x1200 --upscale 2.0"
 )
@@ -115,6 +118,14 @@ tool_command() {  # tool job out
   esac
 }
 
+batch_knows() {  # job arguments: true when every --option among them is in quillmere-batch --help
+  local help word
+  help=$("$batch" --help 2>&1 || true)
+  for word in "$@"; do
+    [[ $word != --* ]] || grep -q -e "$word" <<< "$help" || return 1
+  done
+}
+
 IFS=, read -ra job_list <<< "$jobs"
 IFS=, read -ra tool_list <<< "$tools"
 for job in "${job_list[@]}"; do
@@ -139,6 +150,11 @@ for job in "${job_list[@]}"; do
     base=$results/$job-$tool
     rm -f "$base".*
     say "$job / $tool: $cmd"
+    # shellcheck disable=SC2086
+    if [[ $tool == quillmere ]] && ! batch_knows $args; then
+      echo "this quillmere-batch lacks an option of the job" | tee "$base.failed"
+      continue
+    fi
     if ! hyperfine --warmup "$warmup" --runs "$runs" --prepare "rm -rf $out" --style basic \
          --export-json "$base.hyperfine.json" -n "$tool" "$cmd"; then
       echo "hyperfine failed" > "$base.failed"

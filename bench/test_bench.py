@@ -21,6 +21,7 @@ sys.path.insert(0, HERE)
 import estimate_reference  # noqa: E402
 import floor_plan  # noqa: E402
 import gridplan  # noqa: E402
+import make_corpus  # noqa: E402
 import pillow_plain  # noqa: E402
 
 
@@ -54,6 +55,61 @@ class GeometryTest(unittest.TestCase):
         self.assertEqual(g.out_cell_box(1), (0, 900, 900, 1800))
 
 
+class FillTest(unittest.TestCase):
+    def test_centred_box_with_the_cell_aspect(self):
+        cases = [
+            # source, cell, box in source pixels
+            ((4000, 3000), (535, 955), (4000 / 2 - 1500 * 535 / 955, 0.0, 4000 / 2 + 1500 * 535 / 955, 3000.0)),
+            ((3000, 4000), (600, 400), (0.0, 1000.0, 3000.0, 3000.0)),
+            ((800, 400), (200, 100), (0.0, 0.0, 800.0, 400.0)),
+        ]
+        for source, cell, box in cases:
+            with self.subTest(source=source, cell=cell):
+                for got, want in zip(gridplan.fill_box(source, cell), box):
+                    self.assertAlmostEqual(got, want)
+
+    def test_decode_must_cover_the_cell_after_the_crop(self):
+        self.assertEqual(gridplan.covering_size((4000, 3000), (535, 955), "stretch"), (535, 955))
+        self.assertEqual(gridplan.covering_size((4000, 3000), (535, 955), "fill"), (1274, 955))
+        self.assertEqual(gridplan.covering_size((3000, 4000), (600, 400), "fill"), (600, 800))
+
+    def test_fill_shows_the_centre(self):
+        # A square cell filled from a 2:1 source shows its middle half: blue here, red only
+        # beyond the kernel's reach outside it.
+        src = Image.new("RGB", (400, 200), (255, 0, 0))
+        src.paste((0, 0, 255), (60, 0, 340, 200))
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "a.png")
+            src.save(path)
+            cell = np.asarray(pillow_plain.open_cell(path, (50, 50), gridplan.CellWork("fill")))
+        self.assertTrue((cell[:, :, 0] < 8).all() and (cell[:, :, 2] > 247).all())
+
+
+class TaggedCorpusTest(unittest.TestCase):
+    def test_every_tag_and_profile_shows_the_photo_as_made(self):
+        # A small photo with a distinct colour in each corner, stored for each tag with and without
+        # Display P3, must come back upright and in sRGB through the reference's own preparation.
+        photo = Image.new("RGB", (64, 48), (120, 130, 140))
+        for corner, color in (((0, 0), (200, 40, 40)), ((48, 0), (40, 200, 40)), ((0, 32), (40, 40, 200))):
+            photo.paste(color, corner + (corner[0] + 16, corner[1] + 16))
+        work = gridplan.CellWork(upright=True, srgb=True)
+        with tempfile.TemporaryDirectory() as d:
+            for orientation in range(1, 9):
+                for p3 in (False, True):
+                    with self.subTest(orientation=orientation, p3=p3):
+                        stored, options = make_corpus.stored_for(photo, orientation, p3)
+                        path = os.path.join(d, "t.png")
+                        stored.save(path, "PNG", **options)
+                        with Image.open(path) as im:
+                            back = pillow_plain.prepared(im, work)
+                        self.assertEqual(back.size, photo.size)
+                        diff = np.abs(np.asarray(back, dtype=int) - np.asarray(photo, dtype=int))
+                        self.assertLessEqual(diff.max(), 3)
+                        if p3:  # the stored pixels really are in another colour space
+                            plain, _ = make_corpus.stored_for(photo, orientation, False)
+                            self.assertGreater(np.abs(np.asarray(stored, dtype=int) - np.asarray(plain, dtype=int)).max(), 10)
+
+
 class FloorScaleTest(unittest.TestCase):
     def test_smallest_eighth_covering_the_cell(self):
         self.assertEqual(floor_plan.scale_eighths((4000, 3000), (535, 955)), 3)
@@ -74,7 +130,8 @@ class PlanTest(unittest.TestCase):
                 touch(os.path.join(d, "marks", name))
             args = SimpleNamespace(input=os.path.join(d, "in"), output=os.path.join(d, "out"),
                                    watermark=os.path.join(d, "marks"), per=2, size="600x1200", gap=0,
-                                   bg="black", upscale=1.0, requested=100)
+                                   bg="black", upscale=1.0, requested=100, fit="stretch", upright=False,
+                                   srgb=False)
             plan = gridplan.make_plan(args)
         rel = lambda p: os.path.relpath(p, d)  # noqa: E731
         self.assertEqual([(rel(t.output), [os.path.basename(s) for s in t.sources], os.path.basename(t.watermark))

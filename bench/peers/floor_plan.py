@@ -2,13 +2,17 @@
 """Writes the work list of the floor: the least work any grid tool must do.
 
 For every source photo, libjpeg-turbo's `djpeg -scale M/8` with the smallest M
-whose decoded size still covers the cell (a decode nobody can skip); for every
+whose decoded size still covers the cell (with --fit fill, the size that covers
+it; with --upright, the cell turned as the stored photo is) — a decode nobody
+can skip; for every
 output file, `cjpeg -quality 95 -sample 1x1` of a ready-made image of the
-output's size (an encode nobody can skip). No resampling, no compositing.
+output's size (an encode nobody can skip). No resampling, no compositing, no
+turning, no profile conversion.
 peers/floor.sh runs the list over two processes.
 
 Usage: floor_plan.py --input DIR --output DIR [--per N] [--size WxH] [--gap N]
-                     [--upscale F] --plan DIR [--sample IMAGE]
+                     [--upscale F] [--fit stretch|fill] [--upright] [--srgb]
+                     --plan DIR [--sample IMAGE]
 
 The plan folder receives commands.txt, folders.txt and canvas.ppm: the image
 every cjpeg encodes, made from --sample (a grid of the same job, so the encoder
@@ -35,6 +39,13 @@ def scale_eighths(source_size, cell):
     return 8
 
 
+def stored_need(im, cell, work):
+    """What the decode of `im` must cover, in the photo's stored orientation."""
+    sideways = work.upright and gridplan.turns_sideways(im.getexif().get(0x0112, 1))
+    need = gridplan.covering_size(im.size[::-1] if sideways else im.size, cell, work.fit)
+    return need[::-1] if sideways else need
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     gridplan.add_options(parser)
@@ -58,7 +69,7 @@ def main():
     for task in plan.tasks:
         for source in task.sources:
             with Image.open(source) as im:  # reads the header only
-                m = scale_eighths(im.size, plan.geometry.cell)
+                m = scale_eighths(im.size, stored_need(im, plan.geometry.cell, plan.work))
             scales[m] = scales.get(m, 0) + 1
             commands.append(f"djpeg -scale {m}/8 -outfile /dev/null {os.path.abspath(source)}")
         commands.append(f"cjpeg -quality 95 -sample 1x1 -outfile {os.path.abspath(task.output)} {ppm}")

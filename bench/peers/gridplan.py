@@ -12,6 +12,11 @@ in their own language):
     counting from 1 across the whole job;
   * with a watermark folder, grid n (1-based) takes its top-level image number
     (n - 1) mod count in name order.
+
+How a photo becomes a cell (CellWork): stretched to the cell (the default), or
+with `--fit fill` scaled to cover the cell with its aspect ratio kept and cut
+to the cell's centre; `--upright` first applies the EXIF orientation tag and
+`--srgb` converts an embedded ICC profile to sRGB. Watermarks are used as stored.
 """
 
 import argparse
@@ -72,6 +77,42 @@ class Geometry:
         return (math.ceil(x * sx), math.ceil(y * sy), math.floor((x + cw) * sx), math.floor((y + ch) * sy))
 
 
+@dataclass(frozen=True)
+class CellWork:
+    fit: str = "stretch"      # "stretch" or "fill"
+    upright: bool = False
+    srgb: bool = False
+
+
+def fill_box(source_size: Tuple[int, int], cell: Tuple[int, int]) -> Tuple[float, float, float, float]:
+    """The centred part of the source (left, top, right, bottom, in source pixels)
+    that `--fit fill` shows: the cell's aspect ratio, as large as the source allows."""
+    w, h = source_size
+    cw, ch = cell
+    if w * ch > h * cw:  # wider than the cell: the sides are cut
+        crop_w = h * cw / ch
+        return ((w - crop_w) / 2, 0.0, (w + crop_w) / 2, float(h))
+    crop_h = w * ch / cw
+    return (0.0, (h - crop_h) / 2, float(w), (h + crop_h) / 2)
+
+
+def covering_size(source_size: Tuple[int, int], cell: Tuple[int, int], fit: str) -> Tuple[int, int]:
+    """The smallest size the whole source may be reduced to before the final
+    resample: the cell itself when stretched, the size covering it when filled."""
+    if fit != "fill":
+        return cell
+    w, h = source_size
+    cw, ch = cell
+    if w * ch > h * cw:  # wider than the cell: the height decides (integer ceilings, no float rounding)
+        return (-(-w * ch // h), ch)
+    return (cw, -(-h * cw // w))
+
+
+def turns_sideways(orientation: int) -> bool:
+    """EXIF orientations 5 to 8 swap width and height when applied."""
+    return orientation in (5, 6, 7, 8)
+
+
 @dataclass
 class GridTask:
     number: int
@@ -85,6 +126,7 @@ class GridTask:
 class Plan:
     geometry: Geometry
     background: str
+    work: CellWork = CellWork()
     tasks: List[GridTask] = field(default_factory=list)
     folders: dict = field(default_factory=dict)  # relative folder -> its images (name order)
 
@@ -99,6 +141,9 @@ def add_options(parser: argparse.ArgumentParser) -> None:
     parser.add_argument("--bg", default="#000000")
     parser.add_argument("--upscale", type=float, default=1.0)
     parser.add_argument("--requested", type=int, default=100)
+    parser.add_argument("--fit", choices=("stretch", "fill"), default="stretch")
+    parser.add_argument("--upright", action="store_true", help="apply the EXIF orientation tag")
+    parser.add_argument("--srgb", action="store_true", help="convert an embedded ICC profile to sRGB")
 
 
 def folders_of(root: str) -> List[str]:
@@ -113,7 +158,7 @@ def folders_of(root: str) -> List[str]:
 def make_plan(args) -> Plan:
     width, height = (int(v) for v in args.size.lower().split("x"))
     geometry = Geometry(width, height, args.per, args.gap, args.upscale)
-    plan = Plan(geometry, args.bg)
+    plan = Plan(geometry, args.bg, CellWork(args.fit, args.upright, args.srgb))
     marks = images_in(args.watermark) if args.watermark else []
     root = os.path.normpath(args.input)
     out_root = os.path.join(args.output, os.path.basename(root))

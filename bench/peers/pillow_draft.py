@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Grid collages with Pillow as pillow_plain.py makes them, plus JPEG
-shrink-on-load: each photo is opened with Image.draft("RGB", cell size), which
+shrink-on-load: each photo is opened with Image.draft("RGB", size), which
 lets libjpeg decode it at the smallest of 1/1, 1/2, 1/4 and 1/8 scale that still
-covers the cell, before the Lanczos stretch.
+covers the cell (with --fit fill, the size that covers it), before the Lanczos
+resample.
 
 Usage: pillow_draft.py --input DIR --output DIR [--watermark DIR] [--per N]
                        [--size WxH] [--gap N] [--bg COLOR] [--upscale F]
+                       [--fit stretch|fill] [--upright] [--srgb]
 """
 
 import os

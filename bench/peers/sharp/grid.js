@@ -1,6 +1,8 @@
 #!/usr/bin/env node
 // Grid collages with sharp (libvips), the way a user would script them: each
-// photo resized to its cell with fit 'fill' and kernel 'lanczos3', the cells
+// photo resized to its cell with fit 'fill' and kernel 'lanczos3' (--fit fill:
+// fit 'cover', position 'centre'; --upright: autoOrient; --srgb: the embedded
+// profile converted to sRGB, which sharp does unless told ignoreIcc), the cells
 // and the watermark (stretched the same way to the canvas) composited onto a
 // background canvas, the optional upscale with lanczos3, JPEG quality 95
 // without chroma subsampling (like quillmere-batch). One grid after another;
@@ -8,6 +10,7 @@
 //
 // Usage: node grid.js --input DIR --output DIR [--watermark DIR] [--per N]
 //                     [--size WxH] [--gap N] [--bg COLOR] [--upscale F]
+//                     [--fit stretch|fill] [--upright] [--srgb]
 //
 // Same plan as ../gridplan.py: folders by sorted relative path, images in name
 // order, files OUTPUT/<input name>/<folder>/<n>.jpg numbered across the job,
@@ -20,14 +23,27 @@ const sharp = require('sharp');
 
 const IMAGE = /\.(png|jpe?g|webp)$/i;
 
+const FLAGS = ['upright', 'srgb'];
+const FITS = { stretch: 'fill', fill: 'cover' };
+
 function parseArgs(argv) {
-  const opts = { watermark: null, per: 2, size: '600x1200', gap: 0, bg: '#000000', upscale: 1.0, requested: 100 };
-  for (let i = 0; i < argv.length; i += 2) {
+  const opts = {
+    watermark: null, per: 2, size: '600x1200', gap: 0, bg: '#000000', upscale: 1.0, requested: 100,
+    fit: 'stretch', upright: false, srgb: false,
+  };
+  for (let i = 0; i < argv.length; i += 1) {
     const key = argv[i].replace(/^--/, '');
-    if (!(key in opts) && key !== 'input' && key !== 'output') throw new Error(`unknown option ${argv[i]}`);
-    opts[key] = argv[i + 1];
+    if (FLAGS.includes(key)) {
+      opts[key] = true;
+    } else if (key in opts || key === 'input' || key === 'output') {
+      opts[key] = argv[i + 1];
+      i += 1;
+    } else {
+      throw new Error(`unknown option ${argv[i]}`);
+    }
   }
   if (!opts.input || !opts.output) throw new Error('--input and --output are needed');
+  if (!(opts.fit in FITS)) throw new Error(`--fit must be one of ${Object.keys(FITS).join(', ')}`);
   const [width, height] = opts.size.toLowerCase().split('x').map(Number);
   return {
     ...opts, width, height,
@@ -63,6 +79,9 @@ async function main() {
   const marks = o.watermark ? imagesIn(o.watermark) : [];
   const outRoot = path.join(o.output, path.basename(input));
   const stretch = { fit: 'fill', kernel: 'lanczos3' };
+  const toCell = { fit: FITS[o.fit], position: 'centre', kernel: 'lanczos3' };
+  // Orientation tags and embedded profiles are applied only when asked, as quillmere-batch does.
+  const photoInput = { autoOrient: o.upright, ignoreIcc: !o.srgb };
 
   let number = 1;
   for (const rel of foldersOf(input).sort(byName)) {
@@ -73,7 +92,7 @@ async function main() {
     fs.mkdirSync(outDir, { recursive: true });
     for (let g = 0; g < grids; g++) {
       const layers = await Promise.all(images.slice(g * o.per, (g + 1) * o.per).map(async (src, i) => {
-        const { data, info } = await sharp(src).removeAlpha().resize(cellW, cellH, stretch)
+        const { data, info } = await sharp(src, photoInput).removeAlpha().resize(cellW, cellH, toCell)
           .raw().toBuffer({ resolveWithObject: true });
         return {
           input: data, raw: { width: info.width, height: info.height, channels: info.channels },
