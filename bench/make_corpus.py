@@ -226,6 +226,11 @@ def display_p3_profile():
     lcms.cmsBuildParametricToneCurve.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.POINTER(ctypes.c_double)]
     lcms.cmsCreateRGBProfile.restype = ctypes.c_void_p
     lcms.cmsCreateRGBProfile.argtypes = [ctypes.POINTER(XyY), ctypes.POINTER(XyY * 3), ctypes.c_void_p * 3]
+    lcms.cmsMLUalloc.restype = ctypes.c_void_p
+    lcms.cmsMLUalloc.argtypes = [ctypes.c_void_p, ctypes.c_uint32]
+    lcms.cmsMLUsetASCII.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p]
+    lcms.cmsMLUfree.argtypes = [ctypes.c_void_p]
+    lcms.cmsWriteTag.argtypes = [ctypes.c_void_p, ctypes.c_uint32, ctypes.c_void_p]
     lcms.cmsSaveProfileToMem.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.POINTER(ctypes.c_uint32)]
     lcms.cmsCloseProfile.argtypes = [ctypes.c_void_p]
     lcms.cmsFreeToneCurve.argtypes = [ctypes.c_void_p]
@@ -235,6 +240,10 @@ def display_p3_profile():
     srgb_curve = (ctypes.c_double * 5)(2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045)
     curve = lcms.cmsBuildParametricToneCurve(None, 4, srgb_curve)
     profile = lcms.cmsCreateRGBProfile(ctypes.byref(white), ctypes.byref(primaries), (ctypes.c_void_p * 3)(curve, curve, curve))
+    description = lcms.cmsMLUalloc(None, 1)
+    lcms.cmsMLUsetASCII(description, b"en", b"US", b"Display P3")
+    lcms.cmsWriteTag(profile, 0x64657363, description)  # 'desc'
+    lcms.cmsMLUfree(description)
     size = ctypes.c_uint32(0)
     lcms.cmsSaveProfileToMem(profile, None, ctypes.byref(size))
     buffer = ctypes.create_string_buffer(size.value)
