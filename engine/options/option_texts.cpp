@@ -89,7 +89,8 @@ JobParams collect_job_params(const OptionTexts& options, JobMode mode)
     params.mode = mode;
     params.skip_unreadable = is_flag_on(options, Option::skip_unreadable);
     params.fit = static_cast<CellFit>(choice_index(options, Option::fit));
-    params.reading = {is_flag_on(options, Option::upright), is_flag_on(options, Option::srgb), is_flag_on(options, Option::heif)};
+    params.reading = {is_flag_on(options, Option::upright), is_flag_on(options, Option::srgb),
+                      is_flag_on(options, Option::heif)};
     if (mode == JobMode::run && is_flag_on(options, Option::record))
         params.record_path = path_text(output_root(params) / "grids.csv");
     return params;

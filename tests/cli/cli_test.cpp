@@ -448,8 +448,8 @@ TEST_F(BatchCommand, RunsTakeTheCellFitAndTheReadingFlags)
 {
     write_images(in, 2);
     const std::vector<std::vector<std::string>> options = {
-        {"--fit", "stretch"}, {"--fit", "fill"}, {"--fit=fill-smart"}, {"--fit", "fit"},
-        {"--upright"},        {"--srgb"},        {"--heif"},           {"--upright", "--srgb", "--heif", "--fit", "fit"},
+        {"--fit", "stretch"}, {"--fit", "fill"}, {"--fit=fill-smart"}, {"--fit", "fit"}, {"--upright"}, {"--srgb"},
+        {"--heif"},           {"--upright", "--srgb", "--heif", "--fit", "fit"},
     };
     for (const auto& given : options) {
         SCOPED_TRACE(given.front());
@@ -1058,7 +1058,8 @@ TEST_F(BatchCommand, SettingsStartFromTheSavedValuesAndTheCommandLineOverrides)
     const fs::path home = dir / "home";
     write_images(in, 8);
     write_bytes(home / ".quillmere_config.json", R"({"input": ")" + s(in) + R"(", "output": ")" + s(dir / "saved-out") +
-                                                     R"(", "per": 4, "size": "60x120", "prefix": "Saved Prefix", "record": true, "digits": 2, "heif": true})");
+                                                     R"(", "per": 4, "size": "60x120", "prefix": "Saved Prefix", "record": true, "digits": 2,)"
+                                                     R"( "heif": true})");
     // Six names, four of them read only with HEIF reading on: 1 grid of 4 with it, none without.
     for (const char* name : {"a.jpg", "b.png", "c.heic", "d.HEIF", "e.avif", "f.Avif"})
         write_bytes(dir / "phone" / name, "x");
