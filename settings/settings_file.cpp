@@ -156,8 +156,13 @@ OptionTexts options_from_settings(const SettingsRecord& cfg)
 {
     OptionTexts options;
     for (const OptionRow& row : kOptions) {
-        if (auto member = cfg.find(row.key); member != cfg.end() && !member->is_null())
-            options[row.option] = as_control_text(*member);
+        const auto member = cfg.find(row.key);
+        if (member == cfg.end() || member->is_null())
+            continue;
+        // A choice the program does not know, or no text at all, keeps the initial value.
+        if (row.kind == OptionKind::choice && (!member->is_string() || !find_choice(row, member->get<std::string>())))
+            continue;
+        options[row.option] = as_control_text(*member);
     }
     return options;
 }
@@ -170,6 +175,7 @@ SettingsRecord settings_from_options(const OptionTexts& options)
         // The numbers were read successfully just before, by the job start.
         switch (row.kind) {
         case OptionKind::text:
+        case OptionKind::choice:
             record[row.key] = text;
             break;
         case OptionKind::whole_number:

@@ -46,12 +46,13 @@ void save_config(const SettingsRecord& cfg, const ConfigPaths& paths = config_pa
 
 // The option values a record restores: a member of text is taken as it is,
 // a number as its decimal text, true and false as those words, an array or
-// object as its JSON text; a missing or null member gives the initial value.
+// object as its JSON text; a missing or null member gives the initial value,
+// and so does a choice member that is not the text of one of its choices.
 // Nothing is validated here; a bad number is refused when a job starts.
 OptionTexts options_from_settings(const SettingsRecord& cfg);
 
 // The record to save for these option values, which have just passed the
-// job start's readings: texts as they stand, whole numbers as integers, the
+// job start's readings: texts and choices as they stand, whole numbers as integers, the
 // upscale factor as a number and flags as true or false.
 SettingsRecord settings_from_options(const OptionTexts& options);
 

@@ -48,6 +48,10 @@ App::Parts App::parts()
     parts.digits_spin = digits_spin;
     parts.record_check = record_check;
     parts.skip_check = skip_check;
+    parts.fit_choice = fit_choice;
+    parts.upright_check = upright_check;
+    parts.srgb_check = srgb_check;
+    parts.heif_check = heif_check;
     parts.estimate_label = estimate_label;
     parts.preview_button = preview_button;
     parts.run_button = run_button;
@@ -131,7 +135,7 @@ void App::show_full_size_preview()
 void App::load_settings()
 {
     // Every value is written, restored or not, so the estimate runs once for
-    // each of the three values it reads and once more at the end.
+    // each of the four values it reads and once more at the end.
     const OptionTexts restored = options_from_settings(load_config());
     for (const OptionRow& row : kOptions)
         value(row.option).set(QString::fromStdString(restored[row.option]));

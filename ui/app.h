@@ -4,7 +4,9 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <array>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "engine/job/job_params.h"
 #include "engine/job/job_queue.h"
@@ -68,6 +70,10 @@ public:
         TextSpinBox* digits_spin;
         FlagCheckBox* record_check;
         FlagCheckBox* skip_check;
+        ChoiceBox* fit_choice;
+        FlagCheckBox* upright_check;
+        FlagCheckBox* srgb_check;
+        FlagCheckBox* heif_check;
         QLabel* estimate_label;
         QPushButton* preview_button;
         QPushButton* run_button;
@@ -101,7 +107,8 @@ private:
     void build_menu();
     QWidget* build_project_area();
     QWidget* build_options();
-    QWidget* build_run_checks();
+    // A row of check boxes, one for each flag, each with its hover hint.
+    QWidget* build_check_row(std::initializer_list<std::pair<Option, FlagCheckBox**>> checks);
     QWidget* build_actions();
     QWidget* build_status_row();
     QWidget* build_split_pane();
@@ -155,6 +162,10 @@ private:
     TextSpinBox* digits_spin = nullptr;
     FlagCheckBox* record_check = nullptr;
     FlagCheckBox* skip_check = nullptr;
+    ChoiceBox* fit_choice = nullptr;
+    FlagCheckBox* upright_check = nullptr;
+    FlagCheckBox* srgb_check = nullptr;
+    FlagCheckBox* heif_check = nullptr;
     QLabel* estimate_label = nullptr;
     QPushButton* preview_button = nullptr;
     QPushButton* run_button = nullptr;

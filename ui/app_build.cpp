@@ -117,7 +117,7 @@ void App::build_ui()
     folder_drops->watch_window();
 
     // Last of all, so that building itself runs no estimate.
-    for (const Option watched : {Option::input, Option::watermark, Option::per})
+    for (const Option watched : {Option::input, Option::watermark, Option::per, Option::heif})
         connect(&value(watched), &ObservableValue::written, this, &App::update_estimate);
 }
 
@@ -214,15 +214,23 @@ QWidget* App::build_options()
     start_number_spin = new TextSpinBox(value(Option::startnum), 1, 1000000);
     place(Option::startnum, 3, 3, start_number_spin, 10);
 
-    // The run's own options, a row below the grid's: the check boxes reach
-    // into the stretching column, so the columns above keep their widths.
+    // The run's own options, a row below the grid's, then how photos are
+    // read and fitted: the check boxes reach into the stretching column, so
+    // the columns above keep their widths.
     digits_spin = new TextSpinBox(value(Option::digits), 0, 6);
     place(Option::digits, 4, 1, digits_spin, 8);
-    grid->addWidget(build_run_checks(), 4, 2, 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
+    grid->addWidget(build_check_row({{Option::record, &record_check}, {Option::skip_unreadable, &skip_check}}), 4,
+                    2, 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
+    fit_choice = new ChoiceBox(value(Option::fit), option_row(Option::fit).choices);
+    place(Option::fit, 5, 1, fit_choice, 12);
+    grid->addWidget(build_check_row({{Option::upright, &upright_check},
+                                     {Option::srgb, &srgb_check},
+                                     {Option::heif, &heif_check}}),
+                    5, 2, 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
 
     estimate_label = new QLabel("Max grids available: –");
     estimate_label->setContentsMargins(6, 6, 6, 0);
-    grid->addWidget(estimate_label, 5, 0, 1, 4, Qt::AlignLeft);
+    grid->addWidget(estimate_label, 6, 0, 1, 4, Qt::AlignLeft);
     grid->setColumnStretch(4, 1);
 
     connect(requested_spin, &TextSpinBox::stepped, this, &App::update_estimate);
@@ -231,18 +239,16 @@ QWidget* App::build_options()
     return outer;
 }
 
-QWidget* App::build_run_checks()
+QWidget* App::build_check_row(std::initializer_list<std::pair<Option, FlagCheckBox**>> checks)
 {
     auto* row_widget = new QWidget;
     auto* row = new QHBoxLayout(row_widget);
     row->setContentsMargins(6, 0, 0, 0);
     row->setSpacing(20);
-    record_check = new FlagCheckBox(value(Option::record), qt_text(option_row(Option::record).label));
-    skip_check = new FlagCheckBox(value(Option::skip_unreadable), qt_text(option_row(Option::skip_unreadable).label));
-    for (const auto& [option, check] :
-         {std::pair{Option::record, record_check}, std::pair{Option::skip_unreadable, skip_check}}) {
-        new ToolTip(check, qt_text(option_row(option).tooltip));
-        row->addWidget(check);
+    for (const auto& [option, check] : checks) {
+        *check = new FlagCheckBox(value(option), qt_text(option_row(option).label));
+        new ToolTip(*check, qt_text(option_row(option).tooltip));
+        row->addWidget(*check);
     }
     return row_widget;
 }

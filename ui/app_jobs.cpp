@@ -63,8 +63,9 @@ void App::set_upscale_from_choice(const QString& picked)
 void App::set_running(bool running)
 {
     const std::initializer_list<QWidget*> option_controls = {
-        requested_spin,    per_grid_choice, canvas_size_choice, upscale_choice, gap_spin, background_entry,
-        start_number_spin, digits_spin,     record_check,       skip_check};
+        requested_spin, per_grid_choice, canvas_size_choice, upscale_choice, gap_spin,   background_entry,
+        start_number_spin, digits_spin,  record_check,       skip_check,     fit_choice, upright_check,
+        srgb_check,     heif_check};
     for (QWidget* control : option_controls)
         control->setEnabled(!running);
     run_button->setEnabled(!running);

@@ -7,25 +7,45 @@
 #include <QStyleOptionComboBox>
 
 #include "ui/observable_value.h"
+#include "ui/qt_text.h"
 
 namespace quillmere {
 
 ChoiceBox::ChoiceBox(ObservableValue& value, const QStringList& choices, QWidget* parent)
+    : ChoiceBox(value, std::span<const OptionChoice>(), parent)
+{
+    for (const QString& choice : choices)
+        addItem(choice, choice);
+    show_value();
+}
+
+ChoiceBox::ChoiceBox(ObservableValue& value, std::span<const OptionChoice> choices, QWidget* parent)
     : QComboBox(parent), value_(value)
 {
     // An editable box with a read-only text shows any text, unlike a plain
-    // non-editable box, which can only show one of its items.
+    // non-editable box, which can only show one of its items. Each item keeps
+    // the value it stands for as its data.
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
-    addItems(choices);
+    for (const OptionChoice& choice : choices)
+        addItem(qt_text(choice.words), qt_text(choice.value));
     lineEdit()->setReadOnly(true);
     lineEdit()->installEventFilter(this);
-    value_.bind(lineEdit());
+    show_value();
+    connect(&value_, &ObservableValue::written, this, &ChoiceBox::show_value);
     connect(this, &QComboBox::activated, this, [this](int index) {
-        const QString picked = itemText(index);
+        const QString picked = itemData(index).toString();
         value_.set(picked);
         Q_EMIT chosen(picked);
     });
+}
+
+void ChoiceBox::show_value()
+{
+    const int index = findData(value_.get());
+    const QString shown = index >= 0 ? itemText(index) : value_.get();
+    if (lineEdit()->text() != shown)
+        lineEdit()->setText(shown);
 }
 
 void ChoiceBox::showPopup()

@@ -2,6 +2,9 @@
 
 #include <QComboBox>
 #include <QStringList>
+#include <span>
+
+#include "engine/options/option_table.h"
 
 namespace quillmere {
 
@@ -13,18 +16,24 @@ class ObservableValue;
 class ChoiceBox : public QComboBox {
     Q_OBJECT
 public:
+    // Choices shown as the value holds them.
     ChoiceBox(ObservableValue& value, const QStringList& choices, QWidget* parent = nullptr);
+    // Choices shown in their words; the value holds the picked choice's value.
+    ChoiceBox(ObservableValue& value, std::span<const OptionChoice> choices, QWidget* parent = nullptr);
 
     void showPopup() override;
 
 Q_SIGNALS:
     // The user picked a choice; the value has been written already.
-    void chosen(const QString& text);
+    void chosen(const QString& value);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Shows the value: the words of the choice it holds, else the value itself.
+    void show_value();
+
     ObservableValue& value_;
 };
 

@@ -29,7 +29,7 @@ bool names_folder(const std::filesystem::path& path)
 }  // namespace
 
 std::optional<std::int64_t> estimate_capacity(std::string_view input_text, std::string_view watermark_text,
-                                              std::string_view per_text)
+                                              std::string_view per_text, ImageKinds kinds)
 {
     const auto input = path_from_text(trim_unicode_whitespace(input_text));
     const auto watermark = path_from_text(trim_unicode_whitespace(watermark_text));
@@ -51,11 +51,11 @@ std::optional<std::int64_t> estimate_capacity(std::string_view input_text, std::
             capacities.push_back({std::move(folder.path), capacity});
             image_total += capacity;
         },
-        ImageList::count_only);
+        ImageList::count_only, {}, kinds);
     if (!names_folder(watermark))
         return image_total;
 
-    const WatermarkPools pools = build_watermark_map(watermark);
+    const WatermarkPools pools = build_watermark_map(watermark, kinds);
     std::int64_t estimate = 0;
     std::int64_t unmatched_capacity = 0;
     for (const auto& [folder, capacity] : capacities) {

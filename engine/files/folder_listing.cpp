@@ -15,16 +15,16 @@ namespace quillmere {
 
 namespace {
 
-EntryKind file_kind(NativeName name)
+EntryKind file_kind(NativeName name, ImageKinds kinds)
 {
-    return has_image_extension(name) ? EntryKind::image_file : EntryKind::other;
+    return has_image_extension(name, kinds) ? EntryKind::image_file : EntryKind::other;
 }
 
 }  // namespace
 
 #ifdef _WIN32
 
-std::error_code list_folder(const std::filesystem::path& folder, const EntryVisitor& visit)
+std::error_code list_folder(const std::filesystem::path& folder, const EntryVisitor& visit, ImageKinds kinds)
 {
     std::error_code error;
     std::filesystem::directory_iterator it(folder, error);
@@ -33,7 +33,7 @@ std::error_code list_folder(const std::filesystem::path& folder, const EntryVisi
         std::error_code kind_error;
         EntryKind kind = EntryKind::other;
         if (it->is_regular_file(kind_error))
-            kind = file_kind(name.native());
+            kind = file_kind(name.native(), kinds);
         else if (it->is_directory(kind_error))
             kind = it->is_symlink(kind_error) ? EntryKind::folder_link : EntryKind::folder;
         visit(name.native(), kind);
@@ -45,10 +45,10 @@ std::error_code list_folder(const std::filesystem::path& folder, const EntryVisi
 
 namespace {
 
-EntryKind kind_from_mode(mode_t mode, NativeName name, bool through_link)
+EntryKind kind_from_mode(mode_t mode, NativeName name, ImageKinds kinds, bool through_link)
 {
     if (S_ISREG(mode))
-        return file_kind(name);
+        return file_kind(name, kinds);
     if (S_ISDIR(mode))
         return through_link ? EntryKind::folder_link : EntryKind::folder;
     return EntryKind::other;
@@ -56,26 +56,27 @@ EntryKind kind_from_mode(mode_t mode, NativeName name, bool through_link)
 
 // A link counts by what it points to; a broken link or a loop is neither a
 // file nor a folder.
-EntryKind link_kind(int folder_fd, const dirent& entry)
+EntryKind link_kind(int folder_fd, const dirent& entry, ImageKinds kinds)
 {
     struct stat target {};
     if (fstatat(folder_fd, entry.d_name, &target, 0) != 0)
         return EntryKind::other;
-    return kind_from_mode(target.st_mode, entry.d_name, true);
+    return kind_from_mode(target.st_mode, entry.d_name, kinds, true);
 }
 
-EntryKind entry_kind(int folder_fd, const dirent& entry)
+EntryKind entry_kind(int folder_fd, const dirent& entry, ImageKinds kinds)
 {
     switch (entry.d_type) {
-    case DT_REG: return file_kind(entry.d_name);
+    case DT_REG: return file_kind(entry.d_name, kinds);
     case DT_DIR: return EntryKind::folder;
-    case DT_LNK: return link_kind(folder_fd, entry);
+    case DT_LNK: return link_kind(folder_fd, entry, kinds);
     case DT_UNKNOWN: {
         // Some file systems do not say; ask without following a link.
         struct stat own {};
         if (fstatat(folder_fd, entry.d_name, &own, AT_SYMLINK_NOFOLLOW) != 0)
             return EntryKind::other;
-        return S_ISLNK(own.st_mode) ? link_kind(folder_fd, entry) : kind_from_mode(own.st_mode, entry.d_name, false);
+        return S_ISLNK(own.st_mode) ? link_kind(folder_fd, entry, kinds)
+                                    : kind_from_mode(own.st_mode, entry.d_name, kinds, false);
     }
     default: return EntryKind::other;
     }
@@ -83,7 +84,7 @@ EntryKind entry_kind(int folder_fd, const dirent& entry)
 
 }  // namespace
 
-std::error_code list_folder(const std::filesystem::path& folder, const EntryVisitor& visit)
+std::error_code list_folder(const std::filesystem::path& folder, const EntryVisitor& visit, ImageKinds kinds)
 {
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
     if (!dir)
@@ -97,7 +98,7 @@ std::error_code list_folder(const std::filesystem::path& folder, const EntryVisi
         const NativeName name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        visit(name, entry_kind(folder_fd, *entry));
+        visit(name, entry_kind(folder_fd, *entry, kinds));
     }
 }
 

@@ -16,7 +16,7 @@ struct PendingFolder {
 }  // namespace
 
 void walk_image_folders(const std::filesystem::path& root, const std::function<void(WalkedFolder&&)>& visit,
-                        ImageList list, const FolderFilter& enter)
+                        ImageList list, const FolderFilter& enter, ImageKinds kinds)
 {
     // An explicit stack instead of recursion: very deep trees cannot overflow it.
     std::vector<PendingFolder> pending{{root, "."}};
@@ -28,16 +28,19 @@ void walk_image_folders(const std::filesystem::path& root, const std::function<v
 
         WalkedFolder walked{folder.path, folder.relative, {}, 0};
         std::vector<PendingFolder> subfolders;
-        const std::error_code error = list_folder(folder.path, [&](NativeName name, EntryKind kind) {
-            if (kind == EntryKind::image_file) {
-                ++walked.image_count;
-                if (list == ImageList::paths)
-                    walked.images.push_back(folder.path / name);
-            } else if (kind == EntryKind::folder) {
-                auto relative = folder.relative == "." ? std::filesystem::path(name) : folder.relative / name;
-                subfolders.push_back({folder.path / name, std::move(relative)});
-            }
-        });
+        const std::error_code error = list_folder(
+            folder.path,
+            [&](NativeName name, EntryKind kind) {
+                if (kind == EntryKind::image_file) {
+                    ++walked.image_count;
+                    if (list == ImageList::paths)
+                        walked.images.push_back(folder.path / name);
+                } else if (kind == EntryKind::folder) {
+                    auto relative = folder.relative == "." ? std::filesystem::path(name) : folder.relative / name;
+                    subfolders.push_back({folder.path / name, std::move(relative)});
+                }
+            },
+            kinds);
         if (error)
             continue;
 

@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "engine/files/image_kinds.h"
+
 namespace quillmere {
 
 // Whether a walk lists each folder's image paths or only counts them.
@@ -26,8 +28,9 @@ using FolderFilter = std::function<bool(const std::filesystem::path& folder)>;
 // Each folder is listed exactly once; that one listing gives both its images
 // and its subfolders. A folder that cannot be listed, or that `enter` turns
 // away, is passed over with its subtree. Links to folders are not followed,
-// so a link loop cannot trap it.
+// so a link loop cannot trap it. Images are the files named as one of `kinds`.
 void walk_image_folders(const std::filesystem::path& root, const std::function<void(WalkedFolder&&)>& visit,
-                        ImageList list = ImageList::paths, const FolderFilter& enter = {});
+                        ImageList list = ImageList::paths, const FolderFilter& enter = {},
+                        ImageKinds kinds = ImageKinds::common);
 
 }  // namespace quillmere

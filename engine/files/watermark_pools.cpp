@@ -8,7 +8,8 @@
 
 namespace quillmere {
 
-WatermarkPools build_watermark_map(const std::filesystem::path& watermark_root, std::mt19937_64& engine)
+WatermarkPools build_watermark_map(const std::filesystem::path& watermark_root, ImageKinds kinds,
+                                   std::mt19937_64& engine)
 {
     WatermarkPools pools;
     std::error_code error;
@@ -18,17 +19,20 @@ WatermarkPools build_watermark_map(const std::filesystem::path& watermark_root, 
     // Subfolders are listed after the folder itself, so that only one
     // listing is open at a time. A link to a folder counts as a subfolder.
     std::vector<std::filesystem::path> subfolders;
-    const std::error_code listing_error = list_folder(watermark_root, [&](NativeName name, EntryKind kind) {
-        if (kind == EntryKind::image_file)
-            pools.top_level_images.push_back(watermark_root / name);
-        else if (kind == EntryKind::folder || kind == EntryKind::folder_link)
-            subfolders.push_back(watermark_root / name);
-    });
+    const std::error_code listing_error = list_folder(
+        watermark_root,
+        [&](NativeName name, EntryKind kind) {
+            if (kind == EntryKind::image_file)
+                pools.top_level_images.push_back(watermark_root / name);
+            else if (kind == EntryKind::folder || kind == EntryKind::folder_link)
+                subfolders.push_back(watermark_root / name);
+        },
+        kinds);
     // Listing the folder itself may fail; that failure is the caller's to report.
     if (listing_error)
         throw std::filesystem::filesystem_error("cannot list the folder", watermark_root, listing_error);
     for (const auto& subfolder : subfolders) {
-        PathList images = get_image_files(subfolder);
+        PathList images = get_image_files(subfolder, kinds);
         if (!images.empty())
             pools.subfolder_map[folder_key(subfolder)] = std::move(images);
     }

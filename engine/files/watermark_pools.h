@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/image_kinds.h"
 #include "engine/files/shuffle.h"
 
 namespace quillmere {
@@ -29,7 +30,9 @@ struct WatermarkPools {
 // std::filesystem::filesystem_error only when the folder itself cannot be listed.
 // Each list is sorted by name before `engine` shuffles it, so a seeded engine
 // gives the same pools whatever order the file system lists the files in.
+// Watermarks are the files named as one of `kinds`.
 WatermarkPools build_watermark_map(const std::filesystem::path& watermark_root,
+                                   ImageKinds kinds = ImageKinds::common,
                                    std::mt19937_64& engine = thread_random_engine());
 
 // The folder key: the last component of the path as given, lower-cased.

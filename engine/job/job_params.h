@@ -34,7 +34,8 @@ struct JobParams {
     std::string record_path;           // where a run writes the list of its grids; empty: no list
     std::optional<std::uint64_t> seed; // the shuffles' seed; nothing: one is drawn for the job
     CellFit fit = CellFit::stretch;    // how each photo fills its cell
-    ReadingOptions reading;            // orientation, colour profiles, phone formats
+    ReadingOptions reading{initial_flag(Option::upright), initial_flag(Option::srgb),
+                           initial_flag(Option::heif)};  // orientation, colour profiles, phone formats
 };
 
 }  // namespace quillmere

@@ -16,7 +16,37 @@ constexpr bool rows_follow_the_enum()
 }
 static_assert(rows_follow_the_enum(), "option_row() finds a row by its option's number");
 
+constexpr bool choices_match_their_kind()
+{
+    for (const OptionRow& row : kOptions) {
+        if ((row.kind == OptionKind::choice) == row.choices.empty())
+            return false;
+        if (row.kind == OptionKind::choice && row.initial != row.choices.front().value)
+            return false;
+    }
+    return true;
+}
+static_assert(choices_match_their_kind(), "a choice option has choices, its first the initial value");
+
 }  // namespace
+
+const OptionChoice* find_choice(const OptionRow& row, std::string_view text)
+{
+    const auto found = std::find_if(row.choices.begin(), row.choices.end(),
+                                    [&](const OptionChoice& choice) { return choice.value == text; });
+    return found == row.choices.end() ? nullptr : &*found;
+}
+
+std::string choice_values_text(const OptionRow& row)
+{
+    std::string text;
+    for (std::size_t i = 0; i < row.choices.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == row.choices.size() ? " or " : ", ";
+        text += row.choices[i].value;
+    }
+    return text;
+}
 
 std::string command_line_name(const OptionRow& row)
 {

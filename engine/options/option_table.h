@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,7 @@ namespace quillmere {
 // eleven it began with, then those added later.
 enum class Option {
     input, output, watermark, requested, per, size, upscale, gap, bg, prefix, startnum,
-    record, skip_unreadable, digits,
+    record, skip_unreadable, digits, fit, upright, srgb, heif,
 };
 
 // How an option's text is read when a job starts and written in the settings file.
@@ -20,11 +21,26 @@ enum class OptionKind {
     whole_number,  // a decimal integer; saved as a JSON integer
     decimal,       // a decimal number; saved as a JSON number with a fraction
     flag,          // on when the text is "true", off for any other; saved as a JSON boolean
+    choice,        // one of the row's choices, by value; saved as a JSON string
 };
 
 // The text of a flag that is on, and of one that is off.
 inline constexpr std::string_view kFlagOn = "true";
 inline constexpr std::string_view kFlagOff = "false";
+
+// One of a choice option's fixed values, and the words the window shows for it.
+struct OptionChoice {
+    std::string_view value;  // the command line's and the settings file's text
+    std::string_view words;
+};
+
+// The cell fits in the order of CellFit, the first the initial one.
+inline constexpr std::array<OptionChoice, 4> kCellFitChoices = {{
+    {"stretch", "Stretch"},
+    {"fill", "Fill"},
+    {"fill-smart", "Fill (smart)"},
+    {"fit", "Fit"},
+}};
 
 // Everything the front ends and the settings file know of one option.
 struct OptionRow {
@@ -39,9 +55,10 @@ struct OptionRow {
     // Whether the command line takes it as "--key", with each "_" as "-";
     // a flag there takes no value.
     bool on_command_line = true;
+    std::span<const OptionChoice> choices = {};  // a choice option's values; empty for any other
 };
 
-inline constexpr std::array<OptionRow, 14> kOptions = {{
+inline constexpr std::array<OptionRow, 18> kOptions = {{
     {Option::input, "input", "Input Folder", OptionKind::text, "", "", "DIR",
      "folder whose whole tree is scanned for images"},
     {Option::output, "output", "Output Folder", OptionKind::text, "", "", "DIR",
@@ -75,6 +92,18 @@ inline constexpr std::array<OptionRow, 14> kOptions = {{
     {Option::digits, "digits", "Number digits", OptionKind::whole_number, "0",
      "Pads the file number with zeros to this many digits (4 → 0001-slug.jpg); 0 for none.", "N",
      "pad file numbers with zeros to N digits, 0 to 6"},
+    {Option::fit, "fit", "Cell fit", OptionKind::choice, "stretch",
+     "How each photo fills its cell: stretched, cropped to cover it, or shown whole on the background.", "MODE",
+     "cell fit: stretch, fill, fill-smart or fit", true, kCellFitChoices},
+    {Option::upright, "upright", "Turn photos upright", OptionKind::flag, kFlagOff,
+     "Turns each photo the way the camera's orientation tag says, so none lies on its side.", "",
+     "turn each photo as its orientation tag says"},
+    {Option::srgb, "srgb", "Convert to sRGB", OptionKind::flag, kFlagOff,
+     "Converts photos with a color profile of their own to sRGB, so their colors look as intended.", "",
+     "convert photos with an embedded color profile to sRGB"},
+    {Option::heif, "heif", "Read HEIC/AVIF", OptionKind::flag, kFlagOff,
+     "Counts .heic, .heif and .avif files as photos too, as phones save them.", "",
+     "count .heic, .heif and .avif files as images too"},
 }};
 
 inline constexpr std::size_t kOptionCount = kOptions.size();
@@ -83,6 +112,12 @@ constexpr const OptionRow& option_row(Option option)
 {
     return kOptions[static_cast<std::size_t>(option)];
 }
+
+// The choice of `row` whose value is `text`, or nullptr.
+const OptionChoice* find_choice(const OptionRow& row, std::string_view text);
+
+// The values of `row`'s choices as a message lists them: "a, b, c or d".
+std::string choice_values_text(const OptionRow& row);
 
 // The option's name on the command line, without the leading "--".
 std::string command_line_name(const OptionRow& row);

@@ -38,17 +38,30 @@ double decimal(const OptionTexts& options, Option option)
     refuse(options, option, is_decimal_out_of_range(text) ? "is out of range." : "is not a number.");
 }
 
-bool flag(const OptionTexts& options, Option option)
-{
-    return trim_unicode_whitespace(options[option]) == kFlagOn;
-}
-
 std::string trimmed(const std::string& text)
 {
     return std::string(trim_unicode_whitespace(text));
 }
 
+// The position of the option's text among its row's choices.
+std::size_t choice_index(const OptionTexts& options, Option option)
+{
+    const OptionRow& row = option_row(option);
+    if (const OptionChoice* choice = find_choice(row, trim_unicode_whitespace(options[option])))
+        return static_cast<std::size_t>(choice - row.choices.data());
+    refuse(options, option, "is not one of " + choice_values_text(row) + ".");
+}
+
+static_assert(kCellFitChoices[static_cast<std::size_t>(CellFit::fill_smart)].value == "fill-smart" &&
+                  kCellFitChoices.size() == static_cast<std::size_t>(CellFit::fit) + 1,
+              "the cell fit choices follow CellFit");
+
 }  // namespace
+
+bool is_flag_on(const OptionTexts& options, Option option)
+{
+    return trim_unicode_whitespace(options[option]) == kFlagOn;
+}
 
 JobParams collect_job_params(const OptionTexts& options, JobMode mode)
 {
@@ -74,8 +87,11 @@ JobParams collect_job_params(const OptionTexts& options, JobMode mode)
     params.output_path = trimmed(options[Option::output]);
     params.watermark_path = trimmed(options[Option::watermark]);
     params.mode = mode;
-    params.skip_unreadable = flag(options, Option::skip_unreadable);
-    if (mode == JobMode::run && flag(options, Option::record))
+    params.skip_unreadable = is_flag_on(options, Option::skip_unreadable);
+    params.fit = static_cast<CellFit>(choice_index(options, Option::fit));
+    params.reading = {is_flag_on(options, Option::upright), is_flag_on(options, Option::srgb),
+                      is_flag_on(options, Option::heif)};
+    if (mode == JobMode::run && is_flag_on(options, Option::record))
         params.record_path = path_text(output_root(params) / "grids.csv");
     return params;
 }
@@ -91,7 +107,9 @@ std::string check_job_folders(const JobParams& params)
         const std::filesystem::path record = path_from_text(params.record_path);
         if (std::filesystem::is_directory(record, error))
             return "The list of grids '" + params.record_path + "' is a folder: choose a file name ending in .csv.";
-        if (has_image_extension(record.filename().native()))
+        // Any image name, whether or not this job reads HEIF files: a later
+        // job that does would take the record for a photo.
+        if (has_image_extension(record.filename().native(), ImageKinds::with_heif))
             return "The list of grids '" + params.record_path +
                    "' is named like an image: choose a file name ending in .csv.";
     }

@@ -15,10 +15,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Whether a flag option's text, trimmed, is kFlagOn.
+bool is_flag_on(const OptionTexts& options, Option option);
+
 // Reads the options into a job record, in a fixed order: requested, per,
 // upscale, gap, bg, size, prefix, start number, number digits (0 to 6), then
-// the three folders and the two flags. The first numeric text that does not
-// read throws InvalidOptions. Folders are trimmed but not checked here; that
+// the three folders, the record and skip flags, the cell fit (one of its
+// choices) and the three reading flags. The first numeric text that does not
+// read, or a cell fit none of its choices, throws InvalidOptions. Folders are trimmed but not checked here; that
 // is the caller's next step. A run with the record flag on keeps its record
 // as "grids.csv" in the output tree's root folder.
 JobParams collect_job_params(const OptionTexts& options, JobMode mode);

@@ -21,10 +21,10 @@ namespace quillmere {
 
 namespace {
 
-WatermarkPools list_watermarks(const std::string& watermark_path, std::mt19937_64& engine)
+WatermarkPools list_watermarks(const std::string& watermark_path, ImageKinds kinds, std::mt19937_64& engine)
 {
     try {
-        return build_watermark_map(path_from_text(watermark_path), engine);
+        return build_watermark_map(path_from_text(watermark_path), kinds, engine);
     } catch (const std::filesystem::filesystem_error& error) {
         throw std::runtime_error("Cannot list the watermark folder '" + watermark_path + "': " +
                                  error.code().message());
@@ -109,7 +109,7 @@ void GridWorker::run_job()
     std::mt19937_64 engine(seed);
     const bool watermarking = !params_.watermark_path.empty();
     if (watermarking) {
-        pools_ = list_watermarks(params_.watermark_path, engine);
+        pools_ = list_watermarks(params_.watermark_path, image_kinds(params_.reading.heif), engine);
         if (pools_.empty())
             log("⚠ Watermarking is enabled, but no watermark images were found.");
     }

@@ -55,6 +55,9 @@ public:
     // Whether the thread that start() began is still working.
     bool is_alive() const { return running_; }
 
+    // The job it was given; the thread only reads it.
+    const JobParams& params() const { return params_; }
+
     // Waits until the thread that start() began has finished its job and let
     // go of the image library; returns at once when none runs.
     void join();

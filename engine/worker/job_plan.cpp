@@ -90,7 +90,7 @@ JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19
         plan.total_tasks += count;
         plan.folders.push_back(std::move(planned));
     };
-    walk_image_folders(input, visit, ImageList::paths, enter);
+    walk_image_folders(input, visit, ImageList::paths, enter, image_kinds(params.reading.heif));
     return plan;
 }
 

@@ -2,8 +2,8 @@
 #
 # Option names come from the program's own --help, so they never drift from
 # what it accepts. Values: folders for the three folder options, PNG files for
-# --preview, CSV files for --record, the four grid sizes for --per; other
-# values are free text.
+# --preview, CSV files for --record, the four grid sizes for --per, the four
+# cell fits for --fit; other values are free text.
 
 _quillmere_batch()
 {
@@ -27,7 +27,11 @@ _quillmere_batch()
             COMPREPLY=($(compgen -W '2 4 6 8' -- "$cur"))
             return
             ;;
-        --estimate | --settings | --skip-unreadable | --help | --*=*) ;;
+        --fit)
+            COMPREPLY=($(compgen -W 'stretch fill fill-smart fit' -- "$cur"))
+            return
+            ;;
+        --estimate | --settings | --skip-unreadable | --upright | --srgb | --heif | --help | --*=*) ;;
         --*)
             # Every other option takes a value of free text, which may itself
             # start with "-" (--gap -10): offer nothing rather than options.

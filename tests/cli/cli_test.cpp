@@ -396,6 +396,12 @@ TEST_F(BatchCommand, RefusesBadNumbersFoldersAndCommandLinesWithExitTwo)
         {"digits out of range", plus(folders, {"--digits", "9"}),
          invalid + "Number digits: \"9\" is out of range (0 to 6).\n", true},
         {"flag given a value", plus(folders, {"--skip-unreadable=yes"}), usage},
+        {"reading flag given a value", plus(folders, {"--heif=true"}), usage},
+        {"unknown cell fit", plus(folders, {"--fit", "zoom"}),
+         invalid + "Cell fit: \"zoom\" is not one of stretch, fill, fill-smart or fit.\n", true},
+        {"cell fit in the window's words", plus(folders, {"--fit=Fill (smart)"}),
+         invalid + "Cell fit: \"Fill (smart)\" is not one of stretch, fill, fill-smart or fit.\n", true},
+        {"cell fit without a value", {"--input", s(in), "--fit"}, usage},
         {"record of a preview", {"--input", s(in), "--preview", s(dir / "p.png"), "--record", s(dir / "r.csv")}, usage},
         {"record named like an image", plus(folders, {"--record", s(dir / "list.jpg")}),
          "Error: The list of grids '" + s(dir / "list.jpg") +
@@ -433,8 +439,25 @@ TEST_F(BatchCommand, HelpPrintsUsageOnStdout)
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
     for (const char* option : {"--input", "--output", "--watermark", "--requested", "--per", "--size", "--upscale",
-                               "--gap", "--bg", "--prefix", "--startnum", "--preview", "--estimate"})
+                               "--gap", "--bg", "--prefix", "--startnum", "--preview", "--estimate", "--fit MODE",
+                               "stretch, fill, fill-smart or fit (default stretch)", "--upright", "--srgb", "--heif"})
         EXPECT_THAT(outcome.out, HasSubstr(option));
+}
+
+TEST_F(BatchCommand, RunsTakeTheCellFitAndTheReadingFlags)
+{
+    write_images(in, 2);
+    const std::vector<std::vector<std::string>> options = {
+        {"--fit", "stretch"}, {"--fit", "fill"}, {"--fit=fill-smart"}, {"--fit", "fit"}, {"--upright"}, {"--srgb"},
+        {"--heif"},           {"--upright", "--srgb", "--heif", "--fit", "fit"},
+    };
+    for (const auto& given : options) {
+        SCOPED_TRACE(given.front());
+        fs::remove_all(out);
+        const Outcome outcome = run_batch(plus({"--input", s(in), "--output", s(out)}, given));
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(files_below(out), std::vector<std::string>{"shoot/1.jpg"});
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -943,6 +966,11 @@ TEST_F(BatchCommand, EstimatePrintsHowManyGridsTheFoldersAllow)
     fs::create_directories(dir / "empty-marks" / "sub");
     write_named_images(dir / "many", 2000);
     write_bytes(dir / "plain.txt", "x");
+    // Listing reads no content: names are enough.
+    for (const char* name : {"a.jpg", "b.png", "c.heic", "d.HEIF", "e.avif", "f.Avif"})
+        write_bytes(dir / "phone" / name, "x");
+    for (const char* name : {"m.heic", "n.avif"})
+        write_bytes(dir / "phone-marks" / name, "x");
 
     struct Case {
         const char* name;
@@ -964,6 +992,10 @@ TEST_F(BatchCommand, EstimatePrintsHowManyGridsTheFoldersAllow)
         {"no input", {}, "–"},
         {"digit grouping", {"--input", s(dir / "many")}, "1,000"},
         {"name=value form", {"--input=" + s(in), "--per=2"}, "10"},
+        {"phone photos left out", {"--input", s(dir / "phone")}, "1"},
+        {"phone photos counted", {"--input", s(dir / "phone"), "--heif"}, "3"},
+        {"phone watermarks counted", {"--input", s(dir / "phone"), "--watermark", s(dir / "phone-marks"), "--heif"},
+         "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1026,7 +1058,11 @@ TEST_F(BatchCommand, SettingsStartFromTheSavedValuesAndTheCommandLineOverrides)
     const fs::path home = dir / "home";
     write_images(in, 8);
     write_bytes(home / ".quillmere_config.json", R"({"input": ")" + s(in) + R"(", "output": ")" + s(dir / "saved-out") +
-                                                     R"(", "per": 4, "size": "60x120", "prefix": "Saved Prefix", "record": true, "digits": 2})");
+                                                     R"(", "per": 4, "size": "60x120", "prefix": "Saved Prefix", "record": true, "digits": 2,)"
+                                                     R"( "heif": true})");
+    // Six names, four of them read only with HEIF reading on: 1 grid of 4 with it, none without.
+    for (const char* name : {"a.jpg", "b.png", "c.heic", "d.HEIF", "e.avif", "f.Avif"})
+        write_bytes(dir / "phone" / name, "x");
     const std::string saved_settings = read_bytes(home / ".quillmere_config.json");
     const std::string previous_home = std::getenv("HOME") ? std::string(std::getenv("HOME")) : std::string();
     setenv("HOME", s(home).c_str(), 1);
@@ -1034,12 +1070,16 @@ TEST_F(BatchCommand, SettingsStartFromTheSavedValuesAndTheCommandLineOverrides)
     const Outcome estimate = run_batch({"--settings", "--estimate"});
     const Outcome run = run_batch({"--settings", "--prefix", "", "--requested", "1"});
     const Outcome ignored = run_batch({"--estimate", "--input", s(in)});  // without --settings: per 2
+    const Outcome phone = run_batch({"--settings", "--estimate", "--input", s(dir / "phone")});
+    const Outcome phone_ignored = run_batch({"--estimate", "--input", s(dir / "phone"), "--per", "4"});
 
     setenv("HOME", previous_home.c_str(), 1);
     EXPECT_EQ(estimate.out, "Max grids available: 2\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(files_below(dir / "saved-out"), (std::vector<std::string>{"shoot/01.jpg", "shoot/grids.csv"}));
     EXPECT_EQ(ignored.out, "Max grids available: 4\n");
+    EXPECT_EQ(phone.out, "Max grids available: 1\n");
+    EXPECT_EQ(phone_ignored.out, "Max grids available: 0\n");
     EXPECT_EQ(read_bytes(home / ".quillmere_config.json"), saved_settings);  // never written
 }
 

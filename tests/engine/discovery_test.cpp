@@ -62,6 +62,57 @@ TEST(HasImageExtension, LowerCasedNameEndsInAnImageEnding)
     }
 }
 
+TEST(HasImageExtension, PhoneFormatsAreImagesOnlyWithHeifKinds)
+{
+    const struct {
+        const char* name;
+        bool heif_image;  // with ImageKinds::with_heif; never with the common kinds
+    } cases[] = {
+        {"a.heic", true},  {"a.HEIC", true},      {"a.Heif", true},       {"a.avif", true},  {"a.AVIF", true},
+        {"a.hei", false},  {"a.heics", false},    {"a.avif.txt", false},  {"heic", false},   {"a.hif", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(has_image_extension(fs::path(c.name).native(), ImageKinds::with_heif), c.heif_image);
+        EXPECT_FALSE(has_image_extension(fs::path(c.name).native(), ImageKinds::common));
+    }
+    for (const char* common : {"a.jpg", "a.PNG", "a.jpeg", "a.webp"})
+        EXPECT_TRUE(has_image_extension(fs::path(common).native(), ImageKinds::with_heif)) << common;
+}
+
+TEST(ImageKindsListing, PhoneFilesCountInEveryListingOnlyWithHeifKinds)
+{
+    const TempDir temp;
+    for (const char* name : {"a.jpg", "b.heic", "c.HEIF", "d.avif", "cats/e.png", "cats/f.Avif", "marks/g.heic",
+                             "marks/h.png", "marks/cats/i.heic"})
+        touch(temp / "tree" / name);
+    const fs::path tree = temp / "tree";
+
+    const auto walk_counts = [&](ImageKinds kinds) {
+        std::vector<std::pair<std::string, std::size_t>> counts;
+        walk_image_folders(
+            tree,
+            [&](WalkedFolder&& folder) { counts.emplace_back(folder.relative.string(), folder.images.size()); },
+            ImageList::paths, {}, kinds);
+        std::sort(counts.begin(), counts.end());
+        return counts;
+    };
+    using Counts = std::vector<std::pair<std::string, std::size_t>>;
+    // Each folder is listed, and given, once.
+    EXPECT_EQ(walk_counts(ImageKinds::common), (Counts{{".", 1}, {"cats", 1}, {"marks", 1}, {"marks/cats", 0}}));
+    EXPECT_EQ(walk_counts(ImageKinds::with_heif), (Counts{{".", 4}, {"cats", 2}, {"marks", 2}, {"marks/cats", 1}}));
+
+    EXPECT_EQ(get_image_files(tree).size(), 1u);
+    EXPECT_EQ(get_image_files(tree, ImageKinds::with_heif).size(), 4u);
+
+    const WatermarkPools common = build_watermark_map(tree / "marks");
+    EXPECT_EQ(common.top_level_images.size(), 1u);
+    EXPECT_TRUE(common.subfolder_map.empty());
+    const WatermarkPools with_heif = build_watermark_map(tree / "marks", ImageKinds::with_heif);
+    EXPECT_EQ(with_heif.top_level_images.size(), 2u);
+    EXPECT_EQ(with_heif.subfolder_map.at("cats").size(), 1u);
+}
+
 // ---------------------------------------------------------------- get_image_files
 
 class GetImageFiles : public ::testing::Test {

@@ -142,6 +142,23 @@ TEST_F(ShootCapacityEstimate, FolderLinksInTheInputTreeAreNotFollowed)
     EXPECT_EQ(estimate(shoot_), 10);
 }
 
+TEST_F(CapacityEstimate, PhoneFormatsCountOnlyWithHeifKinds)
+{
+    for (const char* name : {"in/a.jpg", "in/b.heic", "in/c.HEIF", "in/d.avif", "in/sub/e.AVIF", "in/sub/f.heif",
+                             "marks/m.heic", "marks/n.avif", "marks/o.jpg"})
+        quillmere::testing::write_bytes(temp_ / name, "");
+    const fs::path in = temp_ / "in";
+    const fs::path marks = temp_ / "marks";
+    EXPECT_EQ(estimate_capacity(in.native(), "", "2"), 0);
+    EXPECT_EQ(estimate_capacity(in.native(), "", "2", ImageKinds::with_heif), 3);
+    EXPECT_EQ(estimate_capacity(in.native(), marks.native(), "2", ImageKinds::with_heif), 3);
+    EXPECT_EQ(estimate_capacity(in.native(), marks.native(), "4", ImageKinds::with_heif), 1);
+    // The top-level watermarks are shared: one .jpg without HEIF reading, three with it.
+    add_images(in, 4);
+    EXPECT_EQ(estimate_capacity(in.native(), marks.native(), "2"), 1);
+    EXPECT_EQ(estimate_capacity(in.native(), marks.native(), "2", ImageKinds::with_heif), 3);
+}
+
 TEST_F(CapacityEstimate, ExistingInputWithoutImagesCountsZero)
 {
     quillmere::testing::write_bytes(temp_ / "in" / "notes.txt", "");

@@ -241,9 +241,53 @@ TEST(CollectJobParams, NewOptionsLeftAtTheirInitialValuesChangeNothing)
     EXPECT_EQ(params.number_digits, 0);
     EXPECT_FALSE(params.skip_unreadable);
     EXPECT_EQ(params.record_path, "");
+    EXPECT_EQ(params.fit, CellFit::stretch);
+    EXPECT_FALSE(params.reading.upright);
+    EXPECT_FALSE(params.reading.srgb);
+    EXPECT_FALSE(params.reading.heif);
     OptionTexts odd = sample_options();
     odd[Option::record] = "yes";  // only "true" switches a flag on
     EXPECT_EQ(collect_job_params(odd, JobMode::run).record_path, "");
+}
+
+TEST(CollectJobParams, ReadsTheCellFitAndTheReadingFlags)
+{
+    const struct {
+        Option option;
+        std::string text;
+        CellFit fit;
+        ReadingOptions reading;
+    } cases[] = {
+        {Option::fit, "stretch", CellFit::stretch, {}},
+        {Option::fit, "fill", CellFit::fill, {}},
+        {Option::fit, " fill-smart\t", CellFit::fill_smart, {}},
+        {Option::fit, "fit", CellFit::fit, {}},
+        {Option::upright, "true", CellFit::stretch, {.upright = true}},
+        {Option::srgb, "true", CellFit::stretch, {.srgb = true}},
+        {Option::heif, "true", CellFit::stretch, {.heif = true}},
+        {Option::heif, "on", CellFit::stretch, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(option_row(c.option).key) + " " + c.text);
+        OptionTexts options = sample_options();
+        options[c.option] = c.text;
+        const JobParams params = collect_job_params(options, JobMode::run);
+        EXPECT_EQ(params.fit, c.fit);
+        EXPECT_EQ(params.reading.upright, c.reading.upright);
+        EXPECT_EQ(params.reading.srgb, c.reading.srgb);
+        EXPECT_EQ(params.reading.heif, c.reading.heif);
+    }
+}
+
+TEST(CollectJobParams, ACellFitOutsideItsChoicesNamesThemAll)
+{
+    for (const char* text : {"zoom", "Fill (smart)", "FILL", "fill_smart", ""}) {
+        SCOPED_TRACE(text);
+        OptionTexts options = sample_options();
+        options[Option::fit] = text;
+        EXPECT_EQ(collect_failure(options),
+                  "Cell fit: \"" + std::string(text) + "\" is not one of stretch, fill, fill-smart or fit.");
+    }
 }
 
 TEST(CollectJobParams, PassesNumbersThatTheWorkerJudges)
@@ -426,6 +470,10 @@ TEST_F(JobFolders, ARecordMayNotBeAFolderOrNamedLikeAnImage)
         {"named like a photo", path_text(temp_ / "in" / "a.JPG"),
          "The list of grids '" + path_text(temp_ / "in" / "a.JPG") +
              "' is named like an image: choose a file name ending in .csv."},
+        // A later run that reads HEIF files would take it for a photo.
+        {"named like a phone photo", path_text(temp_ / "in" / "a.heic"),
+         "The list of grids '" + path_text(temp_ / "in" / "a.heic") +
+             "' is named like an image: choose a file name ending in .csv."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -460,6 +508,8 @@ TEST(JobParams, DefaultsAreTheInitialValuesOfTheOptionTable)
     EXPECT_EQ(params.start_number, 1);
     EXPECT_EQ(params.number_digits, 0);
     EXPECT_FALSE(params.skip_unreadable);
+    EXPECT_EQ(params.fit, CellFit::stretch);
+    EXPECT_FALSE(params.reading.upright || params.reading.srgb || params.reading.heif);
 }
 
 }  // namespace

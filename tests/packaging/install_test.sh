@@ -91,7 +91,10 @@ while IFS='|' read -r line expected; do
     got=$(completions "$line")
     [[ $got == "$expected" ]] || fail "completing '$line' offers '$got', not '$expected'"
 done <<'CASES'
---s|--seed --settings --size --skip-unreadable --startnum
+--s|--seed --settings --size --skip-unreadable --srgb --startnum
+--heif --u|--upright --upscale
+--fit |fill fill-smart fit stretch
+--fit=fill-|fill-smart
 --skip-unreadable --p|--per --prefix --preview
 --record |folder
 --input /tmp --e|--estimate

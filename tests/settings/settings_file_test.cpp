@@ -66,7 +66,11 @@ TEST_F(SettingsFileTest, WritesTheExactLayout)
               "  \"startnum\": 1,\n"
               "  \"record\": false,\n"
               "  \"skip_unreadable\": false,\n"
-              "  \"digits\": 0\n"
+              "  \"digits\": 0,\n"
+              "  \"fit\": \"stretch\",\n"
+              "  \"upright\": false,\n"
+              "  \"srgb\": false,\n"
+              "  \"heif\": false\n"
               "}");
     EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{".quillmere_config.json"});  // no temporary left
 }
@@ -336,6 +340,64 @@ TEST_F(SettingsFileTest, FlagsAreSavedAsBooleansAndAFileFromBeforeThemGivesTheir
     EXPECT_EQ(older[Option::startnum], "5");
 }
 
+TEST_F(SettingsFileTest, AFileFromBeforeTheReadingOptionsKeepsItsLayoutAndGainsTheirDefaults)
+{
+    const std::string before =
+        "{\n"
+        "  \"input\": \"/photos\",\n"
+        "  \"output\": \"/grids\",\n"
+        "  \"watermark\": \"\",\n"
+        "  \"requested\": 7,\n"
+        "  \"per\": 4,\n"
+        "  \"size\": \"800x1200\",\n"
+        "  \"upscale\": 2.0,\n"
+        "  \"gap\": 3,\n"
+        "  \"bg\": \"white\",\n"
+        "  \"prefix\": \"sale\",\n"
+        "  \"startnum\": 5,\n"
+        "  \"record\": true,\n"
+        "  \"skip_unreadable\": false,\n"
+        "  \"digits\": 2\n"
+        "}";
+    write_bytes(paths.current, before);
+    const OptionTexts loaded = options_from_settings(load_config(paths));
+    for (const Option option : {Option::fit, Option::upright, Option::srgb, Option::heif})
+        EXPECT_EQ(loaded[option], option_row(option).initial) << option_row(option).key;
+
+    save_config(settings_from_options(loaded), paths);
+    const std::string kept = before.substr(0, before.size() - 2);  // all but the closing line break and brace
+    EXPECT_EQ(read_bytes(paths.current),
+              kept + ",\n  \"fit\": \"stretch\",\n  \"upright\": false,\n  \"srgb\": false,\n  \"heif\": false\n}");
+}
+
+TEST_F(SettingsFileTest, AnUnknownOrMistypedReadingOptionGetsItsDefaultAlone)
+{
+    const struct {
+        const char* member;  // in a file that also holds "input" and a smart fill or HEIF reading
+        Option option;
+    } cases[] = {
+        {R"("fit": "zoom")", Option::fit},
+        {R"("fit": "Fill")", Option::fit},  // the window's words are no value
+        {R"("fit": 2)", Option::fit},
+        {R"("fit": ["fill"])", Option::fit},
+        {R"("upright": "yes")", Option::upright},
+        {R"("srgb": 1)", Option::srgb},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        write_bytes(paths.current, std::string(R"({"input": "/photos", )") + c.member +
+                                       (c.option == Option::fit ? R"(, "heif": true})" : R"(, "fit": "fit"})"));
+        const OptionTexts options = options_from_settings(load_config(paths));
+        const JobParams params = collect_job_params(options, JobMode::preview);
+        const JobParams defaults;
+        EXPECT_EQ(params.fit, c.option == Option::fit ? defaults.fit : CellFit::fit);
+        EXPECT_EQ(params.reading.upright, defaults.reading.upright);
+        EXPECT_EQ(params.reading.srgb, defaults.reading.srgb);
+        EXPECT_EQ(params.reading.heif, c.option == Option::fit);
+        EXPECT_EQ(params.input_path, "/photos");
+    }
+}
+
 TEST_F(SettingsFileTest, AllValuesRoundTrip)
 {
     const std::pair<Option, std::string> values[] = {
@@ -343,7 +405,8 @@ TEST_F(SettingsFileTest, AllValuesRoundTrip)
         {Option::requested, "7"},   {Option::per, "6"},         {Option::size, "700x700"},
         {Option::upscale, "3.0"},   {Option::gap, "12"},        {Option::bg, "white"},
         {Option::prefix, "Summer Sale"}, {Option::startnum, "9"},  {Option::record, "true"},
-        {Option::skip_unreadable, "true"}, {Option::digits, "4"},
+        {Option::skip_unreadable, "true"}, {Option::digits, "4"},  {Option::fit, "fill-smart"},
+        {Option::upright, "true"},  {Option::srgb, "true"},     {Option::heif, "true"},
     };
     OptionTexts options;
     for (const auto& [option, text] : values)

@@ -17,6 +17,7 @@ struct ListCase {
     Option option;
     int picked_row;
     QString picked;
+    QString shown = picked;  // the words in the box
 };
 
 void PrintTo(const ListCase& list, std::ostream* os)
@@ -60,14 +61,15 @@ TEST_P(DropDownClicks, AClickOnTheTextOpensTheListUntilAChoiceIsMade)
     click_in_window(items->viewport(), row.center());
     EXPECT_FALSE(items->isVisible());
     EXPECT_EQ(ui.value(c.option).get(), c.picked);
-    EXPECT_EQ(list->currentText(), c.picked);
+    EXPECT_EQ(list->currentText(), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Window, DropDownClicks,
     ::testing::Values(ListCase{"ImagesPerGrid", &App::Parts::per_grid_choice, Option::per, 2, "6"},
                       ListCase{"CanvasSize", &App::Parts::canvas_size_choice, Option::size, 3, "1080x1920"},
-                      ListCase{"UpscaleFactor", &App::Parts::upscale_choice, Option::upscale, 4, "5.0"}),
+                      ListCase{"UpscaleFactor", &App::Parts::upscale_choice, Option::upscale, 4, "5.0"},
+                      ListCase{"CellFit", &App::Parts::fit_choice, Option::fit, 2, "fill-smart", "Fill (smart)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -70,7 +70,8 @@ protected:
 
 TEST_F(EstimateWiring, EachWriteOfAWatchedValueRunsItOnceEvenWhenUnchanged)
 {
-    for (ObservableValue* value : {&ui.value(Option::input), &ui.value(Option::watermark), &ui.value(Option::per)}) {
+    for (ObservableValue* value : {&ui.value(Option::input), &ui.value(Option::watermark), &ui.value(Option::per),
+                                   &ui.value(Option::heif)}) {
         runs = 0;
         value->set("4");
         EXPECT_EQ(runs, 1);

@@ -68,6 +68,10 @@ protected:
             {"number digits", ui.digits_spin},
             {"list of grids", ui.record_check},
             {"skip unreadable photos", ui.skip_check},
+            {"cell fit", ui.fit_choice},
+            {"turn photos upright", ui.upright_check},
+            {"convert to sRGB", ui.srgb_check},
+            {"read HEIC/AVIF", ui.heif_check},
             {"Create Grids", ui.run_button},
             {"Preview One Grid", ui.preview_button},
         };
