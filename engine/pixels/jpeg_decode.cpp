@@ -1,12 +1,14 @@
 #include "engine/pixels/jpeg_decode.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include <jerror.h>
 
 #include "engine/pixels/decode_scale.h"
+#include "engine/pixels/exif_orientation.h"
 #include "engine/pixels/imaging.h"
 #include "engine/pixels/pixel_buffer.h"
 
@@ -44,9 +46,12 @@ std::FILE* open_file(const std::filesystem::path& path)
 // strips are ready early, enough to keep the locking cheap.
 constexpr int kRowsPerStep = 16;
 
+constexpr int kExifMarker = JPEG_APP0 + 1;
+constexpr int kIccMarker = JPEG_APP0 + 2;
+
 }  // namespace
 
-std::unique_ptr<JpegStream> JpegStream::open(const std::filesystem::path& path, int target_width, int target_height)
+std::unique_ptr<JpegStream> JpegStream::open(const std::filesystem::path& path, const ReadingOptions& reading)
 {
     std::unique_ptr<JpegStream> stream(new JpegStream);
     stream->file_ = open_file(path);
@@ -63,22 +68,48 @@ std::unique_ptr<JpegStream> JpegStream::open(const std::filesystem::path& path, 
     jpeg_create_decompress(&info);
     stream->created_ = true;
     jpeg_stdio_src(&info, stream->file_);
+    // Markers are kept only when wanted: the default reading stays as fast.
+    if (reading.upright)
+        jpeg_save_markers(&info, kExifMarker, 0xFFFF);
+    if (reading.srgb)
+        jpeg_save_markers(&info, kIccMarker, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     if (auto excess = pixel_limit_excess(info.image_width, info.image_height))
         throw std::runtime_error(*excess);
+    stream->stored_ = {static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
+    for (auto* marker = info.marker_list; marker; marker = marker->next) {
+        if (marker->marker == kExifMarker && is_exif_block(marker->data, marker->data_length)) {
+            stream->orientation_ = exif_orientation(marker->data, marker->data_length);
+            break;
+        }
+    }
+    JOCTET* profile = nullptr;
+    unsigned profile_size = 0;
+    if (reading.srgb && jpeg_read_icc_profile(&info, &profile, &profile_size)) {
+        stream->icc_profile_.assign(profile, profile + profile_size);
+        std::free(profile);
+    }
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
         return nullptr;
-    info.out_color_space = JCS_RGB;
-    info.scale_num = static_cast<unsigned>(jpeg_scale_eighths(static_cast<int>(info.image_width),
-                                                              static_cast<int>(info.image_height), target_width,
-                                                              target_height));
-    info.scale_denom = 8;
-    jpeg_start_decompress(&info);
-    stream->width_ = static_cast<int>(info.output_width);
-    stream->height_ = static_cast<int>(info.output_height);
-    stream->pixels_ = std::make_unique<PixelBuffer>(static_cast<std::size_t>(stream->width_) * 3 *
-                                                    static_cast<std::size_t>(stream->height_));
+    // Decoded to RGB, a grey image would no longer match its grey profile.
+    if (info.jpeg_color_space == JCS_GRAYSCALE && !stream->icc_profile_.empty())
+        return nullptr;
     return stream;
+}
+
+void JpegStream::start(PixelSize target)
+{
+    if (setjmp(errors_.escape))
+        throw std::runtime_error(errors_.message);
+    info_.out_color_space = JCS_RGB;
+    info_.scale_num = static_cast<unsigned>(
+        jpeg_scale_eighths(stored_.width, stored_.height, target.width, target.height));
+    info_.scale_denom = 8;
+    jpeg_start_decompress(&info_);
+    width_ = static_cast<int>(info_.output_width);
+    height_ = static_cast<int>(info_.output_height);
+    pixels_ = std::make_unique<PixelBuffer>(static_cast<std::size_t>(width_) * 3 * static_cast<std::size_t>(height_));
+    decoder_ = std::thread([this] { decode_rows(); });
 }
 
 JpegStream::~JpegStream()
@@ -95,11 +126,6 @@ JpegStream::~JpegStream()
         jpeg_destroy_decompress(&info_);
     if (file_)
         std::fclose(file_);
-}
-
-void JpegStream::start()
-{
-    decoder_ = std::thread([this] { decode_rows(); });
 }
 
 void JpegStream::decode_rows()
