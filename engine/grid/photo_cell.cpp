@@ -24,9 +24,10 @@ vips::VImage make_cell(const std::filesystem::path& photo, PixelSize cell, CellF
     // small result is turned: resampling never needs the source turned.
     const PixelSize scaled = shown_size(placement.scaled, orientation);
     // Decoded at the scale that the whole photo's way to `scaled` allows,
-    // which for fill is larger than the cell.
-    source.start(scaled);
-    vips::VImage part = source.scaled(scaled, stored_rect(placement.window, scaled, orientation));
+    // which for fill is larger than the cell, but only where the window is.
+    const PixelRect window = stored_rect(placement.window, scaled, orientation);
+    source.start(scaled, window);
+    vips::VImage part = source.scaled(scaled, window);
     if (orientation == 1 && (fit == CellFit::stretch || fit == CellFit::fill))
         return part;
     return with_vips_context("Cannot scale image", [&] {

@@ -158,7 +158,7 @@ vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int ta
                           const ReadingOptions& reading)
 {
     SourceDecoding source(path, alpha, reading);
-    source.start({target_width, target_height});
+    source.start({target_width, target_height}, {0, 0, target_width, target_height});
     return source.whole();
 }
 
@@ -189,11 +189,11 @@ SourceDecoding::SourceDecoding(const std::filesystem::path& path, Alpha alpha, c
 
 SourceDecoding::~SourceDecoding() = default;
 
-void SourceDecoding::start(PixelSize target)
+void SourceDecoding::start(PixelSize target, PixelRect window)
 {
     reading(path_, context_, [&] {
         if (stream_) {
-            stream_->start(target);
+            stream_->start(target, window);
             return;
         }
         const int shrink = load_shrink(format_, stored_, target);

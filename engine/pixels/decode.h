@@ -71,9 +71,11 @@ public:
     int orientation() const { return orientation_; }
 
     // Starts decoding, at a reduced scale when the whole source is on its
-    // way to `target` (a size in its stored orientation). Call once, before
+    // way to `target` (a size in its stored orientation), of which only
+    // `window` is wanted: a JPEG then decodes only the part that resampling
+    // to the window reads, and whole() is not available. Call once, before
     // whole() or scaled(). Throws as decode_image() does.
-    void start(PixelSize target);
+    void start(PixelSize target, PixelRect window);
 
     // The decoded image, at the scale it was decoded at, in memory.
     vips::VImage whole();

@@ -55,12 +55,15 @@ public:
     const std::vector<unsigned char>& icc_profile() const { return icc_profile_; }
 
     // Starts decoding, at a reduced scale when the image is on its way to
-    // `target` (in its stored orientation); call once. Throws as open() does.
-    void start(PixelSize target);
+    // `target` (in its stored orientation), of which only `window` is
+    // wanted; call once. Only the part of the image that resampling to that
+    // window reads is decoded to pixels (whole blocks of it), though the whole
+    // file is still read. Throws as open() does.
+    void start(PixelSize target, PixelRect window);
 
-    // The decoded image, 3 bands, sRGB. A request for rows not yet decoded
-    // waits for them; one that decoding failed to reach fails. Valid while
-    // this object lives.
+    // The decoded image, 3 bands, sRGB, at the decoded scale. A request for
+    // rows not yet decoded waits for them; one that decoding failed to reach,
+    // or outside the part decoded, fails. Valid while this object lives.
     vips::VImage image();
 
     // Waits until the whole file has been read. Throws std::runtime_error
@@ -81,9 +84,11 @@ private:
     PixelSize stored_;
     int orientation_ = 1;
     std::vector<unsigned char> icc_profile_;
-    int width_ = 0;
+    int width_ = 0;   // of the image at the decoded scale
     int height_ = 0;
+    PixelRect decoded_;  // the part of it decoded to pixels, held in pixels_
     std::unique_ptr<PixelBuffer> pixels_;
+    std::vector<unsigned char> last_row_;  // where the last row goes when not wanted
     std::thread decoder_;
 
     std::mutex mutex_;

@@ -52,6 +52,12 @@ ResampleTaps lanczos3_taps(int in_size, int out_size, int first_out, int count)
     return taps;
 }
 
+InputSpan lanczos3_span(int in_size, int out_size, int first_out, int count)
+{
+    const ResampleTaps taps = lanczos3_taps(in_size, out_size, first_out, count);
+    return {taps.first.front(), taps.first.back() + taps.count};
+}
+
 namespace {
 
 struct ResampleState {

@@ -31,6 +31,14 @@ struct ResampleTaps {
 };
 ResampleTaps lanczos3_taps(int in_size, int out_size, int first = 0, int count = -1);
 
+// The inputs [first, end) that the taps of lanczos3_taps(in_size, out_size,
+// first_out, count) read.
+struct InputSpan {
+    int first = 0;
+    int end = 0;
+};
+InputSpan lanczos3_span(int in_size, int out_size, int first_out, int count);
+
 enum class Axis { horizontal, vertical };
 
 // Resamples `image` along one axis to `out_size` with true separable

@@ -5,6 +5,7 @@
 
 #include "engine/grid/cell_placement.h"
 #include "engine/grid/compose.h"
+#include "engine/pixels/decode.h"
 #include "engine/pixels/resize.h"
 #include "engine/pixels/solid_image.h"
 #include "tests/support/fixtures.h"
@@ -134,6 +135,38 @@ TEST(CellFit, FitCellsOverlapWithTheirBackgroundLikeAnyCell)
     EXPECT_NEAR(pixel_at(grid, 300, 590)[2], 230, 16);                          // first photo's bottom third
     EXPECT_EQ(pixel_at(grid, 300, 600), (std::vector<double>{250, 250, 250}));  // second cell's bar over it
     EXPECT_NEAR(pixel_at(grid, 300, 900)[1], 200, 16);                          // second photo's middle third
+}
+
+TEST(CellFit, FillOnAJpegDecodesOnlyTheWindowYetGivesTheSameCell)
+{
+    // A JPEG in a fill cell is decoded only where the window is (columns of
+    // a wide photo, rows of a tall one): the cell must still be the whole
+    // decoded photo scaled to cover and cut, and a file cut short must still
+    // fail though the missing rows are not shown.
+    TempDir dir;
+    struct Case {
+        const char* name;
+        PixelSize photo;
+        PixelSize cell;
+    };
+    for (const Case c : {Case{"wide", {640, 480}, {100, 300}}, Case{"tall", {480, 640}, {300, 100}}}) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir / (std::string(c.name) + ".jpg");
+        write_image(file, photo_like(c.photo.width, c.photo.height, 4));
+        const vips::VImage cell = compose_grid({file}, 1, 2, c.cell.width, 2 * c.cell.height, 0, "black",
+                                               CellFit::fill)
+                                      .extract_area(0, 0, c.cell.width, c.cell.height);
+        const CellPlacement placement = place_photo(c.photo, c.cell, CellFit::fill);
+        const vips::VImage expected =
+            resize_exact(vips::VImage::new_from_file(file.c_str()), placement.scaled.width, placement.scaled.height)
+                .extract_area(placement.window.x, placement.window.y, c.cell.width, c.cell.height);
+        EXPECT_EQ(max_difference(cell, expected), 0);
+
+        const std::string bytes = read_bytes(file);
+        write_bytes(file, bytes.substr(0, bytes.size() * 9 / 10));
+        EXPECT_THROW(compose_grid({file}, 1, 2, c.cell.width, 2 * c.cell.height, 0, "black", CellFit::fill),
+                     UnreadableImage);
+    }
 }
 
 TEST(CellFit, FillSmartKeepsTheDetailedPartAndGivesTheSameCellEveryTime)
