@@ -39,9 +39,9 @@ CellPlacement place_photo(PixelSize photo, PixelSize cell, CellFit fit)
         return {cell, whole(cell)};
     case CellFit::fill:
     case CellFit::fill_smart: {
-        // Covering: the side that fits less tightly sets the scale.
-        PixelSize scaled = scaled_to(photo, cell, !wider);
-        scaled = {std::max(scaled.width, cell.width), std::max(scaled.height, cell.height)};
+        // Covering: the side that fits less tightly sets the scale, and the
+        // other, rounded, is never below the cell's.
+        const PixelSize scaled = scaled_to(photo, cell, !wider);
         if (fit == CellFit::fill_smart)
             return {scaled, whole(scaled)};
         return {scaled,

@@ -148,11 +148,23 @@ TEST(CellFit, FillOnAJpegDecodesOnlyTheWindowYetGivesTheSameCell)
         const char* name;
         PixelSize photo;
         PixelSize cell;
+        bool camera_like = false;  // chroma at half resolution, progressive
     };
-    for (const Case c : {Case{"wide", {640, 480}, {100, 300}}, Case{"tall", {480, 640}, {300, 100}}}) {
+    const Case cases[] = {
+        {"wide", {640, 480}, {100, 300}},
+        {"tall", {480, 640}, {300, 100}},
+        {"wide camera-like", {650, 470}, {90, 310}, true},
+        {"tall camera-like", {470, 650}, {310, 90}, true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto file = dir / (std::string(c.name) + ".jpg");
-        write_image(file, photo_like(c.photo.width, c.photo.height, 4));
+        photo_like(c.photo.width, c.photo.height, 4)
+            .jpegsave(file.c_str(), vips::VImage::option()
+                                        ->set("Q", 90)
+                                        ->set("interlace", c.camera_like)
+                                        ->set("subsample_mode", c.camera_like ? VIPS_FOREIGN_SUBSAMPLE_ON
+                                                                              : VIPS_FOREIGN_SUBSAMPLE_OFF));
         const vips::VImage cell = compose_grid({file}, 1, 2, c.cell.width, 2 * c.cell.height, 0, "black",
                                                CellFit::fill)
                                       .extract_area(0, 0, c.cell.width, c.cell.height);
