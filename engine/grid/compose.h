@@ -11,8 +11,9 @@
 namespace quillmere {
 
 // One grid: a total_w x total_h RGB canvas of color `bg`, each image of
-// `group` stretched with Lanczos3 into its cell, cells filling the top row
-// left to right, then the bottom row. Throws for a color that does not read
+// `group` placed in its cell as `fit` says (by default stretched) with
+// Lanczos3, read as `reading` says, cells filling the top row left to right,
+// then the bottom row. Throws for a color that does not read
 // (before any file is opened), a source that does not decode (naming it), or
 // cells below one pixel; never returns a partial grid.
 vips::VImage compose_grid(const PathList& group, int cols, int rows, int total_w, int total_h, int gap,

@@ -8,9 +8,14 @@
 namespace quillmere {
 
 vips::VImage apply_watermark(const vips::VImage& base_img, const std::filesystem::path& watermark_img_path,
-                             const ReadingOptions&)
+                             const ReadingOptions& reading)
 {
-    const vips::VImage mark = decode_image(watermark_img_path, Alpha::keep, base_img.width(), base_img.height());
+    // Colours as viewers show them, but the mark as stored: a watermark is
+    // drawn for the grid's shape, whatever its tag says.
+    ReadingOptions as_stored = reading;
+    as_stored.upright = false;
+    const vips::VImage mark =
+        decode_image(watermark_img_path, Alpha::keep, base_img.width(), base_img.height(), as_stored);
     return with_vips_context("Cannot apply watermark '" + path_text(watermark_img_path) + "'", [&] {
         // Stretched over the whole grid with premultiplied alpha, so the color
         // of fully transparent pixels never bleeds into the edges it touches.

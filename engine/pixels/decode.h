@@ -8,9 +8,15 @@
 
 #include <vips/vips8>
 
+#include "engine/pixels/pixel_rect.h"
+#include "engine/pixels/reading_options.h"
+
 namespace quillmere {
 
 enum class Alpha { drop, keep };
+
+// A file's format, recognised by its content.
+enum class ImageFormat { jpeg, png, webp, heif, other };
 
 // A file that cannot be read as an image: missing, truncated, corrupt, of
 // another format or above kMaxImagePixels. what() is "Cannot read image
@@ -27,10 +33,12 @@ private:
     std::filesystem::path path_;
 };
 
-// Decodes a JPEG, PNG or WebP file, recognised by its content, into an 8-bit
-// sRGB image in memory: 3 bands with Alpha::drop, 4 with Alpha::keep (opaque
-// when the file has no alpha). Grey, palette, 16-bit and CMYK sources are
-// converted; orientation tags and embedded profiles are not applied.
+// Decodes a JPEG, PNG or WebP file (and with `reading.heif` a HEIF or AVIF
+// file), recognised by its content, into an 8-bit sRGB image in memory: 3
+// bands with Alpha::drop, 4 with Alpha::keep (opaque when the file has no
+// alpha). Grey, palette, 16-bit and CMYK sources are converted; an embedded
+// profile is applied only with `reading.srgb` (colour_profile.h). The image
+// is as stored: an orientation tag is never applied here.
 //
 // JPEG and WebP decode at a reduced scale when the image is on its way to a
 // much smaller target_width x target_height (decode_scale.h): decoding is
@@ -38,35 +46,58 @@ private:
 //
 // Throws UnreadableImage for a file that is missing, truncated, corrupt, of
 // another format or above kMaxImagePixels.
-vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int target_width, int target_height);
+vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int target_width, int target_height,
+                          const ReadingOptions& reading = {});
 
 class JpegStream;
 
 // A source on its way into a cell or onto a grid: opened and checked at once,
-// then decoded, and for a cell resampled to its size. A JPEG decodes on a
-// thread of its own while the resampling already works on the rows it has;
-// other formats decode first. Either way one decoded source is held.
+// then decoded at the scale its way asks for, and for a cell resampled to its
+// size. A JPEG decodes on a thread of its own while the resampling already
+// works on the rows it has; other formats decode first. Either way one
+// decoded source is held.
 class SourceDecoding {
 public:
-    // Reads the file's header (the whole file for formats other than JPEG),
-    // to be decoded as decode_image() describes. Throws as decode_image() does.
-    SourceDecoding(const std::filesystem::path& path, Alpha alpha, int target_width, int target_height);
+    // Reads the file's header (the whole file for PNG), to be decoded as
+    // decode_image() describes. Throws as decode_image() does.
+    SourceDecoding(const std::filesystem::path& path, Alpha alpha, const ReadingOptions& reading = {});
     ~SourceDecoding();
+
+    // The size as stored.
+    PixelSize stored_size() const { return stored_; }
+
+    // The orientation the source is seen at (orientation.h): its tag with
+    // `reading.upright`, else 1.
+    int orientation() const { return orientation_; }
+
+    // Starts decoding, at a reduced scale when the whole source is on its
+    // way to `target` (a size in its stored orientation), of which only
+    // `window` is wanted: a JPEG then decodes only the part that resampling
+    // to the window reads, and whole() is not available. Call once, before
+    // whole() or scaled(). Throws as decode_image() does.
+    void start(PixelSize target, PixelRect window);
 
     // The decoded image, at the scale it was decoded at, in memory.
     vips::VImage whole();
 
-    // The source stretched to exactly width x height, in memory; 3 bands
-    // with Alpha::drop. Throws std::runtime_error: "Cannot read image
-    // '<path>': ..." when the file fails part-way, "Cannot scale image: ..."
-    // when resampling fails.
-    vips::VImage resized(int width, int height);
+    // The part `window` of the source resampled to `size` (resize_window()),
+    // in memory; 3 bands with Alpha::drop. Throws std::runtime_error:
+    // "Cannot read image '<path>': ..." when the file fails part-way,
+    // "Cannot scale image: ..." when resampling fails.
+    vips::VImage scaled(PixelSize size, PixelRect window);
 
 private:
+    vips::VImage stream_image() const;
+
     std::filesystem::path path_;
     std::string context_;
     Alpha alpha_;
+    ReadingOptions reading_;
+    PixelSize stored_;
+    int orientation_ = 1;
+    ImageFormat format_ = ImageFormat::other;
     std::unique_ptr<JpegStream> stream_;
+    std::optional<vips::VImage> header_;   // formats other than JPEG: read, not decoded
     std::optional<vips::VImage> decoded_;  // formats other than JPEG
 };
 

@@ -56,7 +56,10 @@ void init_imaging(const char* program_path)
         g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {},
                           nullptr);
         vips_operation_block_set("VipsForeignLoad", TRUE);
-        for (const char* allowed : {"VipsForeignLoadJpeg", "VipsForeignLoadPng", "VipsForeignLoadWebp"})
+        // The HEIF file loader is called only for content already recognised
+        // as HEIF or AVIF, and only when the job asks for phone formats.
+        for (const char* allowed :
+             {"VipsForeignLoadJpeg", "VipsForeignLoadPng", "VipsForeignLoadWebp", "VipsForeignLoadHeifFile"})
             vips_operation_block_set(allowed, FALSE);
     });
     if (!failure.empty())

@@ -16,7 +16,8 @@ inline constexpr std::int64_t kMaxImagePixels = 268'402'689;
 std::optional<std::string> pixel_limit_excess(std::int64_t width, std::int64_t height);
 
 // Starts the image library once per process: only the JPEG, PNG and WebP
-// loaders stay reachable, and the operation cache is off so no file stays
+// loaders (and the HEIF file loader, which the decoding calls by name)
+// stay reachable, and the operation cache is off so no file stays
 // open and no decoded image outlives its grid; large buffers are kept for
 // reuse from grid to grid. Safe to call more than once.
 // Throws std::runtime_error when the library cannot start.

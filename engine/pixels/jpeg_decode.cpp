@@ -1,13 +1,16 @@
 #include "engine/pixels/jpeg_decode.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
 #include <jerror.h>
 
 #include "engine/pixels/decode_scale.h"
+#include "engine/pixels/exif_orientation.h"
 #include "engine/pixels/imaging.h"
+#include "engine/pixels/lanczos.h"
 #include "engine/pixels/pixel_buffer.h"
 
 namespace quillmere {
@@ -44,9 +47,12 @@ std::FILE* open_file(const std::filesystem::path& path)
 // strips are ready early, enough to keep the locking cheap.
 constexpr int kRowsPerStep = 16;
 
+constexpr int kExifMarker = JPEG_APP0 + 1;
+constexpr int kIccMarker = JPEG_APP0 + 2;
+
 }  // namespace
 
-std::unique_ptr<JpegStream> JpegStream::open(const std::filesystem::path& path, int target_width, int target_height)
+std::unique_ptr<JpegStream> JpegStream::open(const std::filesystem::path& path, const ReadingOptions& reading)
 {
     std::unique_ptr<JpegStream> stream(new JpegStream);
     stream->file_ = open_file(path);
@@ -63,21 +69,32 @@ std::unique_ptr<JpegStream> JpegStream::open(const std::filesystem::path& path, 
     jpeg_create_decompress(&info);
     stream->created_ = true;
     jpeg_stdio_src(&info, stream->file_);
+    // Markers are kept only when wanted: the default reading stays as fast.
+    if (reading.upright)
+        jpeg_save_markers(&info, kExifMarker, 0xFFFF);
+    if (reading.srgb)
+        jpeg_save_markers(&info, kIccMarker, 0xFFFF);
     jpeg_read_header(&info, TRUE);
     if (auto excess = pixel_limit_excess(info.image_width, info.image_height))
         throw std::runtime_error(*excess);
+    stream->stored_ = {static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
+    for (auto* marker = info.marker_list; marker; marker = marker->next) {
+        if (marker->marker == kExifMarker && is_exif_block(marker->data, marker->data_length)) {
+            stream->orientation_ = exif_orientation(marker->data, marker->data_length);
+            break;
+        }
+    }
+    JOCTET* profile = nullptr;
+    unsigned profile_size = 0;
+    if (reading.srgb && jpeg_read_icc_profile(&info, &profile, &profile_size)) {
+        stream->icc_profile_.assign(profile, profile + profile_size);
+        std::free(profile);
+    }
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
         return nullptr;
-    info.out_color_space = JCS_RGB;
-    info.scale_num = static_cast<unsigned>(jpeg_scale_eighths(static_cast<int>(info.image_width),
-                                                              static_cast<int>(info.image_height), target_width,
-                                                              target_height));
-    info.scale_denom = 8;
-    jpeg_start_decompress(&info);
-    stream->width_ = static_cast<int>(info.output_width);
-    stream->height_ = static_cast<int>(info.output_height);
-    stream->pixels_ = std::make_unique<PixelBuffer>(static_cast<std::size_t>(stream->width_) * 3 *
-                                                    static_cast<std::size_t>(stream->height_));
+    // Decoded to RGB, a grey image would no longer match its grey profile.
+    if (info.jpeg_color_space == JCS_GRAYSCALE && !stream->icc_profile_.empty())
+        return nullptr;
     return stream;
 }
 
@@ -97,8 +114,48 @@ JpegStream::~JpegStream()
         std::fclose(file_);
 }
 
-void JpegStream::start()
+namespace {
+
+// The inputs of a side of `decoded` samples that resampling it to `scaled`
+// and keeping [first, first + count) reads.
+InputSpan needed_span(int decoded, int scaled, int first, int count)
 {
+    if (decoded == scaled)
+        return {first, first + count};
+    return lanczos3_span(decoded, scaled, first, count);
+}
+
+}  // namespace
+
+void JpegStream::start(PixelSize target, PixelRect window)
+{
+    if (setjmp(errors_.escape))
+        throw std::runtime_error(errors_.message);
+    info_.out_color_space = JCS_RGB;
+    info_.scale_num = static_cast<unsigned>(
+        jpeg_scale_eighths(stored_.width, stored_.height, target.width, target.height));
+    info_.scale_denom = 8;
+    jpeg_start_decompress(&info_);
+    width_ = static_cast<int>(info_.output_width);
+    height_ = static_cast<int>(info_.output_height);
+    const InputSpan columns = needed_span(width_, target.width, window.x, window.width);
+    const InputSpan rows = needed_span(height_, target.height, window.y, window.height);
+    if (columns.end - columns.first < width_) {
+        // The decoder widens the cut to whole blocks and says where it lies.
+        auto left = static_cast<JDIMENSION>(columns.first);
+        auto width = static_cast<JDIMENSION>(columns.end - columns.first);
+        jpeg_crop_scanline(&info_, &left, &width);
+        decoded_.x = static_cast<int>(left);
+        decoded_.width = static_cast<int>(width);
+    } else {
+        decoded_.width = width_;
+    }
+    decoded_.y = rows.first;
+    decoded_.height = rows.end - rows.first;
+    if (decoded_.y + decoded_.height < height_)
+        last_row_.resize(static_cast<std::size_t>(decoded_.width) * 3);
+    pixels_ = std::make_unique<PixelBuffer>(static_cast<std::size_t>(decoded_.width) * 3 *
+                                            static_cast<std::size_t>(decoded_.height));
     decoder_ = std::thread([this] { decode_rows(); });
 }
 
@@ -113,8 +170,13 @@ void JpegStream::decode_rows()
         progress_.notify_all();
         return;
     }
-    const auto row_bytes = static_cast<std::size_t>(width_) * 3;
-    while (info_.output_scanline < info_.output_height) {
+    const auto row_bytes = static_cast<std::size_t>(decoded_.width) * 3;
+    const int end = decoded_.y + decoded_.height;
+    // Rows outside the part wanted are skipped, but the data is still read
+    // to the end: a file cut short fails whatever part of it a cell shows.
+    if (decoded_.y > 0)
+        jpeg_skip_scanlines(&info_, static_cast<JDIMENSION>(decoded_.y));
+    while (static_cast<int>(info_.output_scanline) < end) {
         {
             const std::lock_guard lock(mutex_);
             if (abandoned_)
@@ -122,13 +184,22 @@ void JpegStream::decode_rows()
         }
         JSAMPROW rows[kRowsPerStep];
         const int first = static_cast<int>(info_.output_scanline);
-        const int count = std::min(kRowsPerStep, height_ - first);
+        const int count = std::min(kRowsPerStep, end - first);
         for (int i = 0; i < count; ++i)
-            rows[i] = pixels_->data() + row_bytes * static_cast<std::size_t>(first + i);
+            rows[i] = pixels_->data() + row_bytes * static_cast<std::size_t>(first - decoded_.y + i);
         jpeg_read_scanlines(&info_, rows, static_cast<JDIMENSION>(count));
         const std::lock_guard lock(mutex_);
         rows_ready_ = static_cast<int>(info_.output_scanline);
         progress_.notify_all();
+    }
+    if (static_cast<int>(info_.output_scanline) == end && end < height_) {
+        // Skipping past the last row would end without reading the rest of
+        // the data; the last row is read instead.
+        const JDIMENSION left = info_.output_height - info_.output_scanline;
+        if (left > 1)
+            jpeg_skip_scanlines(&info_, left - 1);
+        JSAMPROW last = last_row_.data();
+        jpeg_read_scanlines(&info_, &last, 1);
     }
     if (info_.output_scanline == info_.output_height)
         jpeg_finish_decompress(&info_);
@@ -159,15 +230,21 @@ int JpegStream::generate(VipsRegion* out, void*, void* client, void*, gboolean*)
     // it, and the stream is torn down only after taking it, so every copy is
     // ordered before the buffer goes back for the next source.
     std::unique_lock lock(stream->mutex_);
+    const PixelRect& part = stream->decoded_;
+    if (area.left < part.x || area.left + area.width > part.x + part.width || area.top < part.y ||
+        area.top + area.height > part.y + part.height) {
+        vips_error("jpeg", "%s", "a part of the image that was not decoded was asked for");
+        return -1;
+    }
     if (!stream->wait_for_rows(lock, area.top + area.height)) {
         vips_error("jpeg", "%s", "the file could not be decoded to the end");
         return -1;
     }
-    const auto row_bytes = static_cast<std::size_t>(stream->width_) * 3;
+    const auto row_bytes = static_cast<std::size_t>(part.width) * 3;
     for (int y = area.top; y < area.top + area.height; ++y)
         std::memcpy(VIPS_REGION_ADDR(out, area.left, y),
-                    stream->pixels_->data() + row_bytes * static_cast<std::size_t>(y) +
-                        static_cast<std::size_t>(area.left) * 3,
+                    stream->pixels_->data() + row_bytes * static_cast<std::size_t>(y - part.y) +
+                        static_cast<std::size_t>(area.left - part.x) * 3,
                     static_cast<std::size_t>(area.width) * 3);
     return 0;
 }

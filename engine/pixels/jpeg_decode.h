@@ -13,6 +13,9 @@
 #include <jpeglib.h>
 #include <vips/vips8>
 
+#include "engine/pixels/pixel_rect.h"
+#include "engine/pixels/reading_options.h"
+
 namespace quillmere {
 
 class PixelBuffer;
@@ -25,30 +28,42 @@ struct JpegErrorManager {
 };
 
 // A JPEG file decoded to 8-bit RGB by libjpeg-turbo's scaled inverse DCT, at
-// the scale M/8 that jpeg_scale_eighths() gives for its way to a
-// target_width x target_height image, on a thread of its own: the rows it has
-// decoded can be used while it works on the next ones, so resampling
-// overlaps decoding.
+// the scale M/8 that jpeg_scale_eighths() gives for its way to a target
+// size, on a thread of its own: the rows it has decoded can be used while it
+// works on the next ones, so resampling overlaps decoding.
 // The decoded pixels are held whole, in one buffer.
 class JpegStream {
 public:
-    // Opens the file and reads its header. Returns nothing for colour spaces
-    // it cannot turn into RGB (CMYK, YCCK), which the caller decodes another
-    // way. Throws std::runtime_error with the decoder's words for a file it
-    // cannot read, or one above the pixel limit, before any pixel is decoded.
-    static std::unique_ptr<JpegStream> open(const std::filesystem::path& path, int target_width, int target_height);
+    // Opens the file and reads its header, with the Exif block when
+    // `reading.upright` and the ICC profile when `reading.srgb` (only then).
+    // Returns nothing for colour spaces it cannot turn into RGB (CMYK, YCCK),
+    // and for a grey image whose profile is to be applied, which the caller
+    // decodes another way. Throws std::runtime_error with the decoder's words
+    // for a file it cannot read, or one above the pixel limit, before any
+    // pixel is decoded.
+    static std::unique_ptr<JpegStream> open(const std::filesystem::path& path, const ReadingOptions& reading);
 
     // Stops the decoding if it still runs and waits for it.
     ~JpegStream();
     JpegStream(const JpegStream&) = delete;
     JpegStream& operator=(const JpegStream&) = delete;
 
-    // Starts decoding; call once.
-    void start();
+    // The size as stored, the Exif orientation (1 when not read or not
+    // there) and the embedded ICC profile (empty when not read or not there).
+    PixelSize stored_size() const { return stored_; }
+    int orientation() const { return orientation_; }
+    const std::vector<unsigned char>& icc_profile() const { return icc_profile_; }
 
-    // The decoded image, 3 bands, sRGB. A request for rows not yet decoded
-    // waits for them; one that decoding failed to reach fails. Valid while
-    // this object lives.
+    // Starts decoding, at a reduced scale when the image is on its way to
+    // `target` (in its stored orientation), of which only `window` is
+    // wanted; call once. Only the part of the image that resampling to that
+    // window reads is decoded to pixels (whole blocks of it), though the whole
+    // file is still read. Throws as open() does.
+    void start(PixelSize target, PixelRect window);
+
+    // The decoded image, 3 bands, sRGB, at the decoded scale. A request for
+    // rows not yet decoded waits for them; one that decoding failed to reach,
+    // or outside the part decoded, fails. Valid while this object lives.
     vips::VImage image();
 
     // Waits until the whole file has been read. Throws std::runtime_error
@@ -66,9 +81,14 @@ private:
     jpeg_decompress_struct info_{};
     JpegErrorManager errors_{};
     bool created_ = false;
-    int width_ = 0;
+    PixelSize stored_;
+    int orientation_ = 1;
+    std::vector<unsigned char> icc_profile_;
+    int width_ = 0;   // of the image at the decoded scale
     int height_ = 0;
+    PixelRect decoded_;  // the part of it decoded to pixels, held in pixels_
     std::unique_ptr<PixelBuffer> pixels_;
+    std::vector<unsigned char> last_row_;  // where the last row goes when not wanted
     std::thread decoder_;
 
     std::mutex mutex_;

@@ -21,18 +21,20 @@ double lanczos3(double t)
     return 3.0 * std::sin(pt) * std::sin(pt / 3.0) / (pt * pt);
 }
 
-ResampleTaps lanczos3_taps(int in_size, int out_size)
+ResampleTaps lanczos3_taps(int in_size, int out_size, int first_out, int count)
 {
+    if (count < 0)
+        count = out_size;
     const double scale = static_cast<double>(in_size) / out_size;
     const double stretch = std::max(scale, 1.0);
     const double support = 3.0 * stretch;
     ResampleTaps taps;
     taps.count = std::min(static_cast<int>(std::ceil(2.0 * support)), in_size);
-    taps.first.resize(static_cast<std::size_t>(out_size));
-    taps.weights.assign(static_cast<std::size_t>(out_size) * static_cast<std::size_t>(taps.count), 0.0f);
+    taps.first.resize(static_cast<std::size_t>(count));
+    taps.weights.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(taps.count), 0.0f);
     std::vector<double> raw(static_cast<std::size_t>(taps.count));
-    for (int x = 0; x < out_size; ++x) {
-        const double centre = (x + 0.5) * scale - 0.5;
+    for (int x = 0; x < count; ++x) {
+        const double centre = (x + first_out + 0.5) * scale - 0.5;
         const int lowest = static_cast<int>(std::floor(centre - support)) + 1;
         const int highest = static_cast<int>(std::floor(centre + support));
         const int first = std::clamp(lowest, 0, in_size - taps.count);
@@ -48,6 +50,12 @@ ResampleTaps lanczos3_taps(int in_size, int out_size)
         taps.first[static_cast<std::size_t>(x)] = first;
     }
     return taps;
+}
+
+InputSpan lanczos3_span(int in_size, int out_size, int first_out, int count)
+{
+    const ResampleTaps taps = lanczos3_taps(in_size, out_size, first_out, count);
+    return {taps.first.front(), taps.first.back() + taps.count};
 }
 
 namespace {
@@ -145,13 +153,18 @@ void free_state(VipsImage*, gpointer state)
 
 }  // namespace
 
-vips::VImage lanczos3_resample(const vips::VImage& image, Axis axis, int out_size)
+vips::VImage lanczos3_resample(const vips::VImage& image, Axis axis, int out_size, int first, int count)
 {
     const int in_size = axis == Axis::horizontal ? image.width() : image.height();
-    if (out_size < 1)
+    if (count < 0)
+        count = out_size;
+    if (out_size < 1 || count < 1)
         throw std::invalid_argument("lanczos3_resample: the result must have at least one pixel");
+    if (first < 0 || first + count > out_size)
+        throw std::invalid_argument("lanczos3_resample: the window lies outside the result");
 
-    auto state = std::make_unique<ResampleState>(ResampleState{image, axis, lanczos3_taps(in_size, out_size)});
+    auto state = std::make_unique<ResampleState>(
+        ResampleState{image, axis, lanczos3_taps(in_size, out_size, first, count)});
     VipsGenerateFn generator;
     switch (image.format()) {
     case VIPS_FORMAT_UCHAR: generator = generator_for<unsigned char>(axis, image.bands()); break;
@@ -166,7 +179,7 @@ vips::VImage lanczos3_resample(const vips::VImage& image, Axis axis, int out_siz
         g_object_unref(out);
         throw vips::VError();
     }
-    (axis == Axis::horizontal ? out->Xsize : out->Ysize) = out_size;
+    (axis == Axis::horizontal ? out->Xsize : out->Ysize) = count;
     g_signal_connect(out, "close", G_CALLBACK(free_state), state.get());
     ResampleState* client = state.release();  // owned by `out` from here on
     if (vips_image_generate(out, vips_start_one, generator, vips_stop_one, input, client)) {

@@ -10,8 +10,11 @@ namespace quillmere {
 double lanczos3(double t);
 
 // The taps of a one-dimensional Lanczos3 resampling from `in_size` to
-// `out_size` samples. Output sample x is centred on input position
-// c = (x + 0.5) * in_size / out_size - 0.5. Enlarging, it weighs the inputs i
+// `out_size` samples, for the `count` output samples from `first` on (all of
+// them by default): output sample x is centred on input position
+// c = (x + 0.5) * in_size / out_size - 0.5, and the taps of sample first + j
+// are the j-th. A window of the output is so exactly the same samples as
+// the whole resampling cut down to it. Enlarging, it weighs the inputs i
 // with |i - c| < 3 by lanczos3(i - c); reducing by a factor f, the kernel is
 // stretched to lanczos3((i - c) / f) over |i - c| < 3f, so that detail the
 // smaller size cannot hold is filtered out rather than aliased. Taps that fall
@@ -26,14 +29,23 @@ struct ResampleTaps {
     std::vector<int> first;       // per output sample: index of its first input
     std::vector<float> weights;   // per output sample: `count` weights
 };
-ResampleTaps lanczos3_taps(int in_size, int out_size);
+ResampleTaps lanczos3_taps(int in_size, int out_size, int first = 0, int count = -1);
+
+// The inputs [first, end) that the taps of lanczos3_taps(in_size, out_size,
+// first_out, count) read.
+struct InputSpan {
+    int first = 0;
+    int end = 0;
+};
+InputSpan lanczos3_span(int in_size, int out_size, int first_out, int count);
 
 enum class Axis { horizontal, vertical };
 
 // Resamples `image` along one axis to `out_size` with true separable
-// Lanczos3, up or down. The result is lazy and streams like any other
+// Lanczos3, up or down; with a window (`first`, `count`), only those samples
+// of the result along that axis, as lanczos3_taps() describes. The result is lazy and streams like any other
 // operation, so a large result never needs to sit in memory whole. Format
 // (uchar or float) and bands are kept; 8-bit results are rounded and clipped.
-vips::VImage lanczos3_resample(const vips::VImage& image, Axis axis, int out_size);
+vips::VImage lanczos3_resample(const vips::VImage& image, Axis axis, int out_size, int first = 0, int count = -1);
 
 }  // namespace quillmere

@@ -1,0 +1,44 @@
+#include "engine/grid/photo_cell.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/grid/cell_placement.h"
+#include "engine/pixels/decode.h"
+#include "engine/pixels/orientation.h"
+#include "engine/pixels/solid_image.h"
+#include "engine/pixels/vips_errors.h"
+
+namespace quillmere {
+
+vips::VImage make_cell(const std::filesystem::path& photo, PixelSize cell, CellFit fit, const ReadingOptions& reading,
+                       Rgb bg)
+{
+    SourceDecoding source(photo, Alpha::drop, reading);
+    if (cell.width < 1 || cell.height < 1)
+        throw std::invalid_argument("Cells of " + std::to_string(cell.width) + " x " + std::to_string(cell.height) +
+                                    " pixels: the gap leaves no room on the canvas.");
+    const int orientation = source.orientation();
+    const CellPlacement placement = place_photo(shown_size(source.stored_size(), orientation), cell, fit);
+    // The photo is resampled as stored, to the turned size, and only the
+    // small result is turned: resampling never needs the source turned.
+    const PixelSize scaled = shown_size(placement.scaled, orientation);
+    // Decoded at the scale that the whole photo's way to `scaled` allows,
+    // which for fill is larger than the cell, but only where the window is.
+    const PixelRect window = stored_rect(placement.window, scaled, orientation);
+    source.start(scaled, window);
+    vips::VImage part = source.scaled(scaled, window);
+    if (orientation == 1 && (fit == CellFit::stretch || fit == CellFit::fill))
+        return part;
+    return with_vips_context("Cannot scale image", [&] {
+        part = turn_upright(part, orientation);
+        if (fit == CellFit::fill_smart)
+            part = part.smartcrop(cell.width, cell.height,
+                                  vips::VImage::option()->set("interesting", VIPS_INTERESTING_ATTENTION));
+        if (fit == CellFit::fit)
+            part = solid_image(cell.width, cell.height, bg).insert(part, placement.offset_x, placement.offset_y);
+        return part.copy_memory();
+    });
+}
+
+}  // namespace quillmere

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace quillmere {
+
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelSize&) const = default;
+};
+
+// A rectangle of whole pixels: its top-left pixel and its size.
+struct PixelRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+
+}  // namespace quillmere

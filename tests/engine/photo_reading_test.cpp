@@ -1,0 +1,359 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <lcms2.h>
+
+#include "engine/grid/compose.h"
+#include "engine/grid/watermark.h"
+#include "engine/pixels/decode.h"
+#include "engine/pixels/exif_orientation.h"
+#include "engine/pixels/solid_image.h"
+#include "tests/support/fixtures.h"
+
+using namespace quillmere;
+using namespace quillmere::testing;
+using ::testing::HasSubstr;
+
+namespace {
+
+// --- Helpers -----------------------------------------------------------------
+
+double max_difference(const vips::VImage& a, const vips::VImage& b)
+{
+    return (a.cast(VIPS_FORMAT_INT) - b.cast(VIPS_FORMAT_INT)).abs().max();
+}
+
+// The cell a photo gets alone on a grid of one column: `cell` pixels square
+// or as given.
+vips::VImage cell_of(const std::filesystem::path& photo, PixelSize cell, CellFit fit, ReadingOptions reading)
+{
+    return compose_grid({photo}, 1, 2, cell.width, 2 * cell.height, 0, "#102030", fit, reading)
+        .extract_area(0, 0, cell.width, cell.height)
+        .copy_memory();
+}
+
+vips::VImage tagged(vips::VImage image, int orientation)
+{
+    image = image.copy();
+    image.set("orientation", orientation);
+    return image;
+}
+
+// The stored image that viewers show as `upright` when it carries the tag
+// `orientation`, found among the eight turns and mirrors by the library's
+// own reading of the tag.
+vips::VImage stored_for(const vips::VImage& upright, int orientation)
+{
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        for (bool mirror : {false, true}) {
+            vips::VImage candidate = upright;
+            for (int i = 0; i < quarter; ++i)
+                candidate = candidate.rot90();
+            if (mirror)
+                candidate = candidate.flip(VIPS_DIRECTION_HORIZONTAL);
+            const vips::VImage seen = tagged(candidate, orientation).autorot();
+            if (seen.width() == upright.width() && seen.height() == upright.height() &&
+                max_difference(seen, upright) == 0)
+                return candidate.copy_memory();
+        }
+    }
+    throw std::logic_error("no turn of the image fits the tag");
+}
+
+std::string byte_string(std::initializer_list<int> bytes)
+{
+    std::string out;
+    for (int byte : bytes)
+        out.push_back(static_cast<char>(byte));
+    return out;
+}
+
+// An Exif block with one directory of 12-byte entries, in either byte order.
+struct Entry {
+    int tag;
+    int type;
+    std::uint32_t count;
+    std::uint32_t value;
+};
+std::string exif_block(bool big_endian, const std::vector<Entry>& entries, std::uint32_t directory = 8,
+                       int declared_entries = -1)
+{
+    const auto number = [&](std::uint32_t value, int bytes) {
+        std::string out(static_cast<std::size_t>(bytes), '\0');
+        for (int i = 0; i < bytes; ++i)
+            out[static_cast<std::size_t>(big_endian ? bytes - 1 - i : i)] = static_cast<char>(value >> (8 * i) & 0xFF);
+        return out;
+    };
+    std::string block = std::string("Exif\0\0", 6) + (big_endian ? std::string("MM\0*", 4) : std::string("II*\0", 4)) +
+                        number(directory, 4);
+    block += number(static_cast<std::uint32_t>(declared_entries < 0 ? entries.size() : declared_entries), 2);
+    for (const Entry& entry : entries) {
+        block += number(static_cast<std::uint32_t>(entry.tag), 2) + number(static_cast<std::uint32_t>(entry.type), 2) +
+                 number(entry.count, 4);
+        // A short value sits in the first two bytes of the value field.
+        block += entry.type == 3 ? number(entry.value, 2) + std::string(2, '\0') : number(entry.value, 4);
+    }
+    return block;
+}
+
+// `jpeg` with an APP1 segment holding `payload` right after its start marker.
+std::string with_app1(const std::string& jpeg, const std::string& payload)
+{
+    const std::size_t length = payload.size() + 2;
+    return jpeg.substr(0, 2) + byte_string({0xFF, 0xE1, static_cast<int>(length >> 8), static_cast<int>(length & 0xFF)}) +
+           payload + jpeg.substr(2);
+}
+
+// --- Orientation tag -------------------------------------------------------
+
+TEST(ExifOrientation, ReadsTheTagAndTakesAnythingDamagedAsUpright)
+{
+    const Entry make = {0x010F, 2, 4, 0};
+    struct Case {
+        const char* name;
+        std::string block;
+        int expected;
+    };
+    const Case cases[] = {
+        {"big endian", exif_block(true, {{0x0112, 3, 1, 6}}), 6},
+        {"little endian", exif_block(false, {{0x0112, 3, 1, 8}}), 8},
+        {"after another tag", exif_block(false, {make, {0x0112, 3, 1, 3}}), 3},
+        {"value above 8", exif_block(true, {{0x0112, 3, 1, 9}}), 1},
+        {"value 0", exif_block(true, {{0x0112, 3, 1, 0}}), 1},
+        {"stored as a long", exif_block(true, {{0x0112, 4, 1, 6}}), 1},
+        {"no orientation", exif_block(true, {make}), 1},
+        {"more entries declared than stored", exif_block(true, {make}, 8, 40), 1},
+        {"directory past the end", exif_block(false, {{0x0112, 3, 1, 6}}, 0xFFFFFFF0u), 1},
+        {"directory cut short", exif_block(true, {{0x0112, 3, 1, 6}}).substr(0, 24), 1},
+        {"unknown byte order", "Exif" + std::string(2, '\0') + "XX*" + std::string(5, '\0'), 1},
+        {"only the header", std::string("Exif\0\0", 6), 1},
+        {"not Exif", "http://ns.adobe.com/xap/1.0/", 1},
+        {"empty", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(exif_orientation(reinterpret_cast<const unsigned char*>(c.block.data()), c.block.size()),
+                  c.expected);
+    }
+}
+
+TEST(Upright, EveryTagGivesTheCellOfTheUprightPhotoAndWithoutItThePhotoLiesAsStored)
+{
+    // One photo stored in each of the eight ways its tag can describe. With
+    // upright, each cell must be the tag-1 cell: the two resampling passes
+    // run in the other order when width and height swap, and JPEG rounds
+    // the turned pixels on its own, so a few levels are allowed (an offset
+    // off by one pixel would cost tens). Without it, the tag is ignored.
+    TempDir dir;
+    const vips::VImage upright = photo_like(96, 64, 5);
+    struct Format {
+        const char* extension;
+        double tolerance;
+    };
+    for (const Format format : {Format{".jpg", 4}, Format{".webp", 2}}) {
+        for (const CellFit fit : {CellFit::stretch, CellFit::fill, CellFit::fit}) {
+            SCOPED_TRACE(std::string(format.extension) + " fit " + std::to_string(static_cast<int>(fit)));
+            const ReadingOptions on{.upright = true};
+            std::optional<vips::VImage> reference;
+            for (int orientation = 1; orientation <= 8; ++orientation) {
+                SCOPED_TRACE(orientation);
+                const vips::VImage stored = stored_for(upright, orientation);
+                const auto file = dir / ("tag" + std::to_string(orientation) + format.extension);
+                const auto plain = dir / ("plain" + std::to_string(orientation) + format.extension);
+                write_image(file, tagged(stored, orientation));
+                write_image(plain, stored);
+                const vips::VImage cell = cell_of(file, {50, 70}, fit, on);
+                if (!reference)
+                    reference = cell;
+                EXPECT_LE(max_difference(cell, *reference), format.tolerance);
+                EXPECT_EQ(max_difference(cell_of(file, {50, 70}, fit, {}), cell_of(plain, {50, 70}, fit, {})), 0);
+            }
+        }
+    }
+}
+
+TEST(Upright, ADamagedExifBlockLeavesTheJpegAsStored)
+{
+    TempDir dir;
+    write_image(dir / "plain.jpg", photo_like(40, 30, 2));
+    const std::string jpeg = read_bytes(dir / "plain.jpg");
+    write_bytes(dir / "damaged.jpg", with_app1(jpeg, exif_block(true, {{0x0112, 3, 1, 6}}, 8, 900).substr(0, 20)));
+    const ReadingOptions on{.upright = true};
+    EXPECT_EQ(max_difference(cell_of(dir / "damaged.jpg", {30, 30}, CellFit::fill, on),
+                             cell_of(dir / "plain.jpg", {30, 30}, CellFit::fill, on)),
+              0);
+}
+
+// --- Colour profiles ------------------------------------------------------
+
+using Profile = std::unique_ptr<void, decltype(&cmsCloseProfile)>;
+
+// Display P3: the P3 primaries with a D65 white and the sRGB tone curve.
+Profile display_p3()
+{
+    const cmsCIExyY white = {0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries = {{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
+    const double srgb_curve[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgb_curve);
+    cmsToneCurve* curves[] = {curve, curve, curve};
+    Profile profile(cmsCreateRGBProfile(&white, &primaries, curves), cmsCloseProfile);
+    cmsFreeToneCurve(curve);
+    return profile;
+}
+
+// A grey profile with a linear tone curve: grey 128 is far lighter in sRGB.
+Profile linear_grey()
+{
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    Profile profile(cmsCreateGrayProfile(cmsD50_xyY(), linear), cmsCloseProfile);
+    cmsFreeToneCurve(linear);
+    return profile;
+}
+
+std::vector<unsigned char> profile_bytes(const Profile& profile)
+{
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile.get(), nullptr, &size);
+    std::vector<unsigned char> bytes(size);
+    cmsSaveProfileToMem(profile.get(), bytes.data(), &size);
+    return bytes;
+}
+
+// What lcms2 itself makes of `input` in `profile`, in sRGB (relative colorimetric).
+std::vector<double> lcms_srgb(const Profile& profile, std::vector<std::uint8_t> input, cmsUInt32Number input_type)
+{
+    Profile srgb(cmsCreate_sRGBProfile(), cmsCloseProfile);
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(profile.get(), input_type, srgb.get(), TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC, 0);
+    std::uint8_t output[3];
+    cmsDoTransform(transform, input.data(), output, 1);
+    cmsDeleteTransform(transform);
+    return {double(output[0]), double(output[1]), double(output[2])};
+}
+
+vips::VImage with_profile_bytes(vips::VImage image, const std::vector<unsigned char>& bytes)
+{
+    image = image.copy();
+    vips_image_set_blob_copy(image.get_image(), "icc-profile-data", bytes.data(), bytes.size());
+    return image;
+}
+
+vips::VImage solid(int bands, std::vector<double> values, VipsInterpretation interpretation)
+{
+    return vips::VImage::black(24, 24, vips::VImage::option()->set("bands", bands))
+        .new_from_image(values)
+        .cast(VIPS_FORMAT_UCHAR)
+        .copy(vips::VImage::option()->set("interpretation", interpretation));
+}
+
+void expect_cell_colour(const vips::VImage& cell, const std::vector<double>& rgb, double tolerance)
+{
+    ASSERT_EQ(cell.bands(), 3);
+    for (int band = 0; band < 3; ++band) {
+        EXPECT_NEAR(cell.extract_band(band).min(), rgb[static_cast<std::size_t>(band)], tolerance) << "band " << band;
+        EXPECT_NEAR(cell.extract_band(band).max(), rgb[static_cast<std::size_t>(band)], tolerance) << "band " << band;
+    }
+}
+
+TEST(Srgb, EmbeddedProfilesAreConvertedAsLcmsConvertsThem)
+{
+    TempDir dir;
+    const Profile p3 = display_p3();
+    const Profile grey = linear_grey();
+    const vips::VImage p3_orange =
+        with_profile_bytes(solid(3, {200, 100, 50}, VIPS_INTERPRETATION_sRGB), profile_bytes(p3));
+    const std::vector<double> p3_in_srgb = lcms_srgb(p3, {200, 100, 50}, TYPE_RGB_8);
+    struct Case {
+        const char* file;
+        vips::VImage image;
+        std::vector<double> converted;
+        std::vector<double> as_stored;
+    };
+    const Case cases[] = {
+        {"p3.jpg", p3_orange, p3_in_srgb, {200, 100, 50}},
+        {"p3.png", p3_orange, p3_in_srgb, {200, 100, 50}},
+        {"p3.webp", p3_orange, p3_in_srgb, {200, 100, 50}},
+        {"grey.jpg", with_profile_bytes(solid(1, {128}, VIPS_INTERPRETATION_B_W), profile_bytes(grey)),
+         lcms_srgb(grey, {128}, TYPE_GRAY_8), {128, 128, 128}},
+        // A profile that does not parse is no reason to fail the photo.
+        {"broken profile.jpg",
+         with_profile_bytes(solid(3, {200, 100, 50}, VIPS_INTERPRETATION_sRGB), {'n', 'o', 't', 'i', 'c', 'c'}),
+         {200, 100, 50}, {200, 100, 50}},
+        {"no profile.jpg", solid(3, {200, 100, 50}, VIPS_INTERPRETATION_sRGB), {200, 100, 50}, {200, 100, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        write_image(dir / c.file, c.image);
+        expect_cell_colour(cell_of(dir / c.file, {20, 20}, CellFit::stretch, {.srgb = true}), c.converted, 2);
+        expect_cell_colour(cell_of(dir / c.file, {20, 20}, CellFit::stretch, {}), c.as_stored, 2);
+    }
+    ASSERT_GT(p3_in_srgb[0], 210);  // the conversion is visible at all
+}
+
+TEST(Srgb, ACmykJpegWithoutProfileGetsPlausibleColours)
+{
+    // Magenta and yellow ink: red on paper.
+    TempDir dir;
+    write_image(dir / "red.jpg", solid(4, {0, 255, 255, 0}, VIPS_INTERPRETATION_CMYK));
+    const vips::VImage cell = cell_of(dir / "red.jpg", {20, 20}, CellFit::stretch, {.srgb = true});
+    EXPECT_GT(cell.extract_band(0).min(), 180);
+    EXPECT_LT(cell.extract_band(1).max(), 90);
+    EXPECT_LT(cell.extract_band(2).max(), 90);
+}
+
+TEST(Srgb, AWatermarkIsConvertedButNeverTurned)
+{
+    // A Display P3 mark, left half orange and right half blue, tagged to be
+    // turned half round: its colours are converted, its halves stay put.
+    TempDir dir;
+    const Profile p3 = display_p3();
+    const vips::VImage halves =
+        solid(3, {200, 100, 50}, VIPS_INTERPRETATION_sRGB)
+            .join(solid(3, {50, 100, 200}, VIPS_INTERPRETATION_sRGB), VIPS_DIRECTION_HORIZONTAL);
+    write_image(dir / "mark.jpg", tagged(with_profile_bytes(halves, profile_bytes(p3)), 3));
+    const vips::VImage base = solid_image(96, 48, {0, 0, 0});
+    const vips::VImage marked = apply_watermark(base, dir / "mark.jpg", {.upright = true, .srgb = true});
+    const auto left = lcms_srgb(p3, {200, 100, 50}, TYPE_RGB_8);
+    const auto right = lcms_srgb(p3, {50, 100, 200}, TYPE_RGB_8);
+    for (int band = 0; band < 3; ++band) {
+        EXPECT_NEAR(pixel_at(marked, 10, 24)[static_cast<std::size_t>(band)], left[static_cast<std::size_t>(band)], 2);
+        EXPECT_NEAR(pixel_at(marked, 85, 24)[static_cast<std::size_t>(band)], right[static_cast<std::size_t>(band)], 2);
+    }
+}
+
+// --- Phone formats --------------------------------------------------------
+
+TEST(Heif, HeicAndAvifDecodeWhenAskedForAndAreRefusedOtherwise)
+{
+    // Encoded with libheif's own tool (Debian's libheif-examples, installed
+    // by scripts/bootstrap.sh): a missing tool fails the test.
+    TempDir dir;
+    write_solid_image(dir / "source.png", 64, 48, {120, 180, 60});
+    struct Case {
+        const char* file;
+        const char* encoder_flags;
+    };
+    for (const Case c : {Case{"photo.heic", ""}, Case{"photo.avif", "-A"}}) {
+        SCOPED_TRACE(c.file);
+        const std::string command = std::string("heif-enc -q 90 ") + c.encoder_flags + " '" +
+                                    (dir / "source.png").string() + "' -o '" + (dir / c.file).string() +
+                                    "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const vips::VImage cell = cell_of(dir / c.file, {32, 24}, CellFit::stretch, {.heif = true});
+        expect_cell_colour(cell, {120, 180, 60}, 8);
+        EXPECT_THAT([&] { cell_of(dir / c.file, {32, 24}, CellFit::stretch, {}); },
+                    ::testing::ThrowsMessage<UnreadableImage>(HasSubstr("not a JPEG, PNG or WebP image")));
+    }
+    // With phone formats on, other content is still refused by name.
+    write_bytes(dir / "notes.heic", "....ftypqt  ....");
+    EXPECT_THAT([&] { cell_of(dir / "notes.heic", {32, 24}, CellFit::stretch, {.heif = true}); },
+                ::testing::ThrowsMessage<UnreadableImage>(HasSubstr("not a JPEG, PNG, WebP, HEIF or AVIF image")));
+}
+
+}  // namespace
