@@ -460,6 +460,35 @@ TEST_F(BatchCommand, RunsTakeTheCellFitAndTheReadingFlags)
     }
 }
 
+TEST_F(BatchCommand, PhonePhotosAreFoundAndReadOnlyWithHeifAndTakeTheCellFit)
+{
+    // 64 x 48 photos into 60 x 60 cells: fitted, they leave white bars above and below.
+    const Rgb green{40, 170, 60};
+    write_heif_image(in / "a.heic", 64, 48, green);
+    write_heif_image(in / "b.HEIC", 64, 48, green);
+    const std::vector<std::string> job = {"--input", s(in), "--output", s(out), "--size", "60x120", "--bg", "white",
+                                          "--fit", "fit"};
+
+    Outcome outcome = run_batch(plus({"--input", s(in)}, {"--estimate"}));
+    EXPECT_EQ(outcome.out, "Max grids available: 0\n");
+    outcome = run_batch(job);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_THAT(lines_of(outcome.out), ElementsAre(kNotEnoughImages));
+    EXPECT_FALSE(fs::exists(out));
+
+    outcome = run_batch(plus({"--input", s(in), "--heif"}, {"--estimate"}));
+    EXPECT_EQ(outcome.out, "Max grids available: 1\n");
+    outcome = run_batch(plus(job, {"--heif"}));
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    ASSERT_EQ(files_below(out), std::vector<std::string>{"shoot/1.jpg"});
+    const fs::path grid = out / "shoot" / "1.jpg";
+    for (const int top : {0, 60}) {
+        EXPECT_TRUE(near_color(pixel_at(grid, 30, top + 2), {255, 255, 255}, 6));
+        EXPECT_TRUE(near_color(pixel_at(grid, 30, top + 30), green, 10));
+        EXPECT_TRUE(near_color(pixel_at(grid, 30, top + 57), {255, 255, 255}, 6));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Runs
 

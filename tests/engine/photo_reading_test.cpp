@@ -334,20 +334,12 @@ TEST(Heif, HeicAndAvifDecodeWhenAskedForAndAreRefusedOtherwise)
     // Encoded with libheif's own tool (Debian's libheif-examples, installed
     // by scripts/bootstrap.sh): a missing tool fails the test.
     TempDir dir;
-    write_solid_image(dir / "source.png", 64, 48, {120, 180, 60});
-    struct Case {
-        const char* file;
-        const char* encoder_flags;
-    };
-    for (const Case c : {Case{"photo.heic", ""}, Case{"photo.avif", "-A"}}) {
-        SCOPED_TRACE(c.file);
-        const std::string command = std::string("heif-enc -q 90 ") + c.encoder_flags + " '" +
-                                    (dir / "source.png").string() + "' -o '" + (dir / c.file).string() +
-                                    "' >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        const vips::VImage cell = cell_of(dir / c.file, {32, 24}, CellFit::stretch, {.heif = true});
+    for (const char* file : {"photo.heic", "photo.avif"}) {
+        SCOPED_TRACE(file);
+        ASSERT_NO_THROW(write_heif_image(dir / file, 64, 48, {120, 180, 60}));
+        const vips::VImage cell = cell_of(dir / file, {32, 24}, CellFit::stretch, {.heif = true});
         expect_cell_colour(cell, {120, 180, 60}, 8);
-        EXPECT_THAT([&] { cell_of(dir / c.file, {32, 24}, CellFit::stretch, {}); },
+        EXPECT_THAT([&] { cell_of(dir / file, {32, 24}, CellFit::stretch, {}); },
                     ::testing::ThrowsMessage<UnreadableImage>(HasSubstr("not a JPEG, PNG or WebP image")));
     }
     // With phone formats on, other content is still refused by name.

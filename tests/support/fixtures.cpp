@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 
 #include <unistd.h>
 
@@ -55,6 +57,18 @@ void write_solid_image(const std::filesystem::path& path, int width, int height,
     write_image(path, vips::VImage::black(width, height, vips::VImage::option()->set("bands", 3))
                           .new_from_image({double(color[0]), double(color[1]), double(color[2])})
                           .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
+}
+
+void write_heif_image(const std::filesystem::path& path, int width, int height, Rgb color)
+{
+    const std::filesystem::path source = path.parent_path() / (path.filename().string() + ".source.png");
+    write_solid_image(source, width, height, color);
+    const std::string command = "heif-enc -q 90 " + std::string(path.extension() == ".avif" ? "-A " : "") + "'" +
+                                source.string() + "' -o '" + path.string() + "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    std::filesystem::remove(source);
+    if (status != 0)
+        throw std::runtime_error("cannot encode " + path.string() + ": " + command);
 }
 
 void write_rgba_png(const std::filesystem::path& path, int width, int height, Rgb color, int alpha)

@@ -40,6 +40,11 @@ inline constexpr const char* kNeedsUnprivilegedUser =
 // (.jpg/.jpeg at quality 100, .png, .webp lossless). Parent folders are made.
 void write_solid_image(const std::filesystem::path& path, int width, int height, Rgb color);
 
+// Writes a HEIC of one color, or an AVIF when the name ends in ".avif", with
+// libheif's own encoder (heif-enc, from Debian's libheif-examples). Throws
+// when the encoder is missing or fails.
+void write_heif_image(const std::filesystem::path& path, int width, int height, Rgb color);
+
 // Writes an RGBA PNG of one color and alpha.
 void write_rgba_png(const std::filesystem::path& path, int width, int height, Rgb color, int alpha);
 
