@@ -10,7 +10,7 @@ namespace quillmere {
 vips::VImage apply_watermark(const vips::VImage& base_img, const std::filesystem::path& watermark_img_path,
                              const ReadingOptions& reading)
 {
-    // Colours as viewers show them, but the mark as stored: a watermark is
+    // Colors as viewers show them, but the mark as stored: a watermark is
     // drawn for the grid's shape, whatever its tag says.
     ReadingOptions as_stored = reading;
     as_stored.upright = false;

@@ -35,7 +35,7 @@ struct JobParams {
     std::optional<std::uint64_t> seed; // the shuffles' seed; nothing: one is drawn for the job
     CellFit fit = CellFit::stretch;    // how each photo fills its cell
     ReadingOptions reading{initial_flag(Option::upright), initial_flag(Option::srgb),
-                           initial_flag(Option::heif)};  // orientation, colour profiles, phone formats
+                           initial_flag(Option::heif)};  // orientation, color profiles, phone formats
 };
 
 }  // namespace quillmere

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/files/paths.h"
-#include "engine/pixels/colour_profile.h"
+#include "engine/pixels/color_profile.h"
 #include "engine/pixels/decode_scale.h"
 #include "engine/pixels/imaging.h"
 #include "engine/pixels/jpeg_decode.h"
@@ -205,20 +205,12 @@ void SourceDecoding::start(PixelSize target, PixelRect window)
     });
 }
 
-vips::VImage SourceDecoding::stream_image() const
-{
-    const vips::VImage image = stream_->image();
-    if (stream_->icc_profile().empty())
-        return image;
-    return convert_to_srgb(with_profile(image, stream_->icc_profile()));
-}
-
 vips::VImage SourceDecoding::whole()
 {
     if (!stream_)
         return *decoded_;
     reading(path_, context_, [&] { stream_->finish(); });
-    return reading(path_, context_, [&] { return to_srgb8(stream_image(), alpha_).copy_memory(); });
+    return reading(path_, context_, [&] { return to_srgb8(stream_->image(), alpha_).copy_memory(); });
 }
 
 vips::VImage SourceDecoding::scaled(PixelSize size, PixelRect window)
@@ -230,7 +222,7 @@ vips::VImage SourceDecoding::scaled(PixelSize size, PixelRect window)
     std::optional<vips::VImage> cell;
     std::string scale_failure;
     try {
-        cell = scale(stream_image());
+        cell = scale(stream_->image());
     } catch (const vips::VError& error) {
         scale_failure = take_vips_message(error);
     }

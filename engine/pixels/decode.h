@@ -37,7 +37,7 @@ private:
 // file), recognised by its content, into an 8-bit sRGB image in memory: 3
 // bands with Alpha::drop, 4 with Alpha::keep (opaque when the file has no
 // alpha). Grey, palette, 16-bit and CMYK sources are converted; an embedded
-// profile is applied only with `reading.srgb` (colour_profile.h). The image
+// profile is applied only with `reading.srgb` (color_profile.h). The image
 // is as stored: an orientation tag is never applied here.
 //
 // JPEG and WebP decode at a reduced scale when the image is on its way to a
@@ -87,8 +87,6 @@ public:
     vips::VImage scaled(PixelSize size, PixelRect window);
 
 private:
-    vips::VImage stream_image() const;
-
     std::filesystem::path path_;
     std::string context_;
     Alpha alpha_;

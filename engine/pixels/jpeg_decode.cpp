@@ -12,6 +12,7 @@
 #include "engine/pixels/imaging.h"
 #include "engine/pixels/lanczos.h"
 #include "engine/pixels/pixel_buffer.h"
+#include "engine/pixels/srgb_rows.h"
 
 namespace quillmere {
 
@@ -84,17 +85,19 @@ std::unique_ptr<JpegStream> JpegStream::open(const std::filesystem::path& path, 
             break;
         }
     }
+    std::vector<unsigned char> icc_profile;
     JOCTET* profile = nullptr;
     unsigned profile_size = 0;
     if (reading.srgb && jpeg_read_icc_profile(&info, &profile, &profile_size)) {
-        stream->icc_profile_.assign(profile, profile + profile_size);
+        icc_profile.assign(profile, profile + profile_size);
         std::free(profile);
     }
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
         return nullptr;
     // Decoded to RGB, a grey image would no longer match its grey profile.
-    if (info.jpeg_color_space == JCS_GRAYSCALE && !stream->icc_profile_.empty())
+    if (info.jpeg_color_space == JCS_GRAYSCALE && !icc_profile.empty())
         return nullptr;
+    stream->to_srgb_ = SrgbRows::from_profile(icc_profile);
     return stream;
 }
 
@@ -188,6 +191,8 @@ void JpegStream::decode_rows()
         for (int i = 0; i < count; ++i)
             rows[i] = pixels_->data() + row_bytes * static_cast<std::size_t>(first - decoded_.y + i);
         jpeg_read_scanlines(&info_, rows, static_cast<JDIMENSION>(count));
+        if (to_srgb_)
+            to_srgb_->convert(rows[0], decoded_.width * count);
         const std::lock_guard lock(mutex_);
         rows_ready_ = static_cast<int>(info_.output_scanline);
         progress_.notify_all();

@@ -19,6 +19,7 @@
 namespace quillmere {
 
 class PixelBuffer;
+class SrgbRows;
 
 // Where libjpeg's failure callbacks leave their words and jump back to.
 struct JpegErrorManager {
@@ -35,8 +36,9 @@ struct JpegErrorManager {
 class JpegStream {
 public:
     // Opens the file and reads its header, with the Exif block when
-    // `reading.upright` and the ICC profile when `reading.srgb` (only then).
-    // Returns nothing for colour spaces it cannot turn into RGB (CMYK, YCCK),
+    // `reading.upright` and the ICC profile when `reading.srgb` (only then):
+    // rows are converted from that profile to sRGB as they are decoded.
+    // Returns nothing for color spaces it cannot turn into RGB (CMYK, YCCK),
     // and for a grey image whose profile is to be applied, which the caller
     // decodes another way. Throws std::runtime_error with the decoder's words
     // for a file it cannot read, or one above the pixel limit, before any
@@ -48,11 +50,9 @@ public:
     JpegStream(const JpegStream&) = delete;
     JpegStream& operator=(const JpegStream&) = delete;
 
-    // The size as stored, the Exif orientation (1 when not read or not
-    // there) and the embedded ICC profile (empty when not read or not there).
+    // The size as stored, and the Exif orientation (1 when not read or not there).
     PixelSize stored_size() const { return stored_; }
     int orientation() const { return orientation_; }
-    const std::vector<unsigned char>& icc_profile() const { return icc_profile_; }
 
     // Starts decoding, at a reduced scale when the image is on its way to
     // `target` (in its stored orientation), of which only `window` is
@@ -83,7 +83,7 @@ private:
     bool created_ = false;
     PixelSize stored_;
     int orientation_ = 1;
-    std::vector<unsigned char> icc_profile_;
+    std::unique_ptr<SrgbRows> to_srgb_;  // the embedded profile's conversion, when asked for and usable
     int width_ = 0;   // of the image at the decoded scale
     int height_ = 0;
     PixelRect decoded_;  // the part of it decoded to pixels, held in pixels_

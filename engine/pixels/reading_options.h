@@ -6,7 +6,7 @@ namespace quillmere {
 // stored: no orientation tag or embedded profile applied.
 struct ReadingOptions {
     bool upright = false;  // apply the orientation tag
-    bool srgb = false;     // convert an embedded colour profile to sRGB
+    bool srgb = false;     // convert an embedded color profile to sRGB
     bool heif = false;     // HEIC, HEIF and AVIF files are images too
 };
 

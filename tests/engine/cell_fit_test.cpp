@@ -18,7 +18,7 @@ namespace {
 const Rgb kThirds[] = {{220, 40, 40}, {40, 200, 60}, {50, 60, 230}};
 const Rgb kBackground = {250, 250, 250};
 
-// Three bands of distinct colours, side by side across a wide (or square)
+// Three bands of distinct colors, side by side across a wide (or square)
 // image and one above the other down a tall one, with a faint ramp inside
 // each band: a crop or an offset that is off by a pixel changes the cell.
 vips::VImage thirds(int width, int height)
@@ -111,15 +111,15 @@ TEST(CellFit, FillShowsTheMiddleAndFitShowsAllOnTheBackground)
     // fit shows all three bands in a strip with background above and below.
     TempDir dir;
     write_image(dir / "wide.png", thirds(300, 90));
-    const auto cell_colour = [&](CellFit fit, int x, int y) {
+    const auto cell_color = [&](CellFit fit, int x, int y) {
         return pixel_at(compose_grid({dir / "wide.png"}, 1, 2, 100, 400, 0, "#fafafa", fit), x, y);
     };
     for (int x : {1, 50, 98})
-        EXPECT_NEAR(cell_colour(CellFit::fill, x, 100)[1], 200, 16) << x;
-    EXPECT_EQ(cell_colour(CellFit::fit, 50, 10), (std::vector<double>{250, 250, 250}));
-    EXPECT_EQ(cell_colour(CellFit::fit, 50, 190), (std::vector<double>{250, 250, 250}));
-    EXPECT_NEAR(cell_colour(CellFit::fit, 10, 100)[0], 220, 16);
-    EXPECT_NEAR(cell_colour(CellFit::fit, 90, 100)[2], 230, 16);
+        EXPECT_NEAR(cell_color(CellFit::fill, x, 100)[1], 200, 16) << x;
+    EXPECT_EQ(cell_color(CellFit::fit, 50, 10), (std::vector<double>{250, 250, 250}));
+    EXPECT_EQ(cell_color(CellFit::fit, 50, 190), (std::vector<double>{250, 250, 250}));
+    EXPECT_NEAR(cell_color(CellFit::fit, 10, 100)[0], 220, 16);
+    EXPECT_NEAR(cell_color(CellFit::fit, 90, 100)[2], 230, 16);
 }
 
 TEST(CellFit, FitCellsOverlapWithTheirBackgroundLikeAnyCell)

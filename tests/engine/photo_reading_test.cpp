@@ -190,7 +190,7 @@ TEST(Upright, ADamagedExifBlockLeavesTheJpegAsStored)
               0);
 }
 
-// --- Colour profiles ------------------------------------------------------
+// --- Color profiles ------------------------------------------------------
 
 using Profile = std::unique_ptr<void, decltype(&cmsCloseProfile)>;
 
@@ -252,7 +252,7 @@ vips::VImage solid(int bands, std::vector<double> values, VipsInterpretation int
         .copy(vips::VImage::option()->set("interpretation", interpretation));
 }
 
-void expect_cell_colour(const vips::VImage& cell, const std::vector<double>& rgb, double tolerance)
+void expect_cell_color(const vips::VImage& cell, const std::vector<double>& rgb, double tolerance)
 {
     ASSERT_EQ(cell.bands(), 3);
     for (int band = 0; band < 3; ++band) {
@@ -290,13 +290,13 @@ TEST(Srgb, EmbeddedProfilesAreConvertedAsLcmsConvertsThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         write_image(dir / c.file, c.image);
-        expect_cell_colour(cell_of(dir / c.file, {20, 20}, CellFit::stretch, {.srgb = true}), c.converted, 2);
-        expect_cell_colour(cell_of(dir / c.file, {20, 20}, CellFit::stretch, {}), c.as_stored, 2);
+        expect_cell_color(cell_of(dir / c.file, {20, 20}, CellFit::stretch, {.srgb = true}), c.converted, 2);
+        expect_cell_color(cell_of(dir / c.file, {20, 20}, CellFit::stretch, {}), c.as_stored, 2);
     }
     ASSERT_GT(p3_in_srgb[0], 210);  // the conversion is visible at all
 }
 
-TEST(Srgb, ACmykJpegWithoutProfileGetsPlausibleColours)
+TEST(Srgb, ACmykJpegWithoutProfileGetsPlausibleColors)
 {
     // Magenta and yellow ink: red on paper.
     TempDir dir;
@@ -310,7 +310,7 @@ TEST(Srgb, ACmykJpegWithoutProfileGetsPlausibleColours)
 TEST(Srgb, AWatermarkIsConvertedButNeverTurned)
 {
     // A Display P3 mark, left half orange and right half blue, tagged to be
-    // turned half round: its colours are converted, its halves stay put.
+    // turned half round: its colors are converted, its halves stay put.
     TempDir dir;
     const Profile p3 = display_p3();
     const vips::VImage halves =
@@ -338,7 +338,7 @@ TEST(Heif, HeicAndAvifDecodeWhenAskedForAndAreRefusedOtherwise)
         SCOPED_TRACE(file);
         ASSERT_NO_THROW(write_heif_image(dir / file, 64, 48, {120, 180, 60}));
         const vips::VImage cell = cell_of(dir / file, {32, 24}, CellFit::stretch, {.heif = true});
-        expect_cell_colour(cell, {120, 180, 60}, 8);
+        expect_cell_color(cell, {120, 180, 60}, 8);
         EXPECT_THAT([&] { cell_of(dir / file, {32, 24}, CellFit::stretch, {}); },
                     ::testing::ThrowsMessage<UnreadableImage>(HasSubstr("not a JPEG, PNG or WebP image")));
     }

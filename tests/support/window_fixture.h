@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tests/support/fixtures.h"
@@ -89,6 +90,19 @@ protected:
     std::unique_ptr<App> app;
     App::Parts ui{};  // the window's controls and values, which stay for its life
     RecordingDialogs* dialogs = nullptr;
+};
+
+// A window opened on a home folder that already holds a settings file.
+class RestoredWindowTest : public ::testing::Test {
+protected:
+    std::unique_ptr<App> open_with(const std::string& settings_text)
+    {
+        qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+        write_bytes(home / ".quillmere_config.json", settings_text);
+        return std::make_unique<App>();
+    }
+
+    TempDir home;
 };
 
 }  // namespace quillmere::testing

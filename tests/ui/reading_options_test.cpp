@@ -125,20 +125,7 @@ TEST_F(ReadingOptionsRow, FitsBesideTheOtherOptionsAtTheDefaultAndTheMinimumSize
     }
 }
 
-// A window opened on a home folder that already holds a settings file.
-class RestoredReadingOptions : public ::testing::Test {
-protected:
-    std::unique_ptr<App> open_with(const std::string& settings_text)
-    {
-        qputenv("HOME", QByteArray::fromStdString(home.path().string()));
-        write_bytes(home / ".quillmere_config.json", settings_text);
-        return std::make_unique<App>();
-    }
-
-    TempDir home;
-};
-
-TEST_F(RestoredReadingOptions, SavedValuesShowAndUnknownOnesGiveTheInitialOnes)
+TEST_F(RestoredWindowTest, SavedValuesShowAndUnknownOnesGiveTheInitialOnes)
 {
     const auto saved = open_with(R"({"fit": "fit", "upright": true, "srgb": false, "heif": true})");
     const App::Parts restored = saved->parts();

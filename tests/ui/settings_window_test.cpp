@@ -10,19 +10,6 @@ using namespace quillmere::testing;
 
 namespace {
 
-// A window opened on a home folder that already holds a settings file.
-class RestoredWindowTest : public ::testing::Test {
-protected:
-    std::unique_ptr<App> open_with(const std::string& settings_text)
-    {
-        qputenv("HOME", QByteArray::fromStdString(home.path().string()));
-        write_bytes(home / ".quillmere_config.json", settings_text);
-        return std::make_unique<App>();
-    }
-
-    TempDir home;
-};
-
 TEST_F(RestoredWindowTest, RestoresEveryValueIntoItsControl)
 {
     write_images(home / "shoot", 4);

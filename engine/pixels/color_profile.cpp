@@ -1,4 +1,4 @@
-#include "engine/pixels/colour_profile.h"
+#include "engine/pixels/color_profile.h"
 
 namespace quillmere {
 
@@ -16,13 +16,6 @@ bool has_usable_profile(const vips::VImage& image)
 }
 
 }  // namespace
-
-vips::VImage with_profile(vips::VImage image, const std::vector<unsigned char>& profile)
-{
-    image = image.copy();
-    vips_image_set_blob_copy(image.get_image(), kProfileField, profile.data(), profile.size());
-    return image;
-}
 
 vips::VImage convert_to_srgb(const vips::VImage& image)
 {
