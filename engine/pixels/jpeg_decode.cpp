@@ -190,9 +190,10 @@ void JpegStream::decode_rows()
         const int count = std::min(kRowsPerStep, end - first);
         for (int i = 0; i < count; ++i)
             rows[i] = pixels_->data() + row_bytes * static_cast<std::size_t>(first - decoded_.y + i);
-        jpeg_read_scanlines(&info_, rows, static_cast<JDIMENSION>(count));
+        // The decoder may hand back fewer rows than asked for.
+        const auto decoded = static_cast<int>(jpeg_read_scanlines(&info_, rows, static_cast<JDIMENSION>(count)));
         if (to_srgb_)
-            to_srgb_->convert(rows[0], decoded_.width * count);
+            to_srgb_->convert(rows[0], decoded_.width * decoded);
         const std::lock_guard lock(mutex_);
         rows_ready_ = static_cast<int>(info_.output_scanline);
         progress_.notify_all();
