@@ -196,7 +196,12 @@ void JpegStream::decode_rows()
             to_srgb_->convert(rows[0], decoded_.width * decoded);
         const std::lock_guard lock(mutex_);
         rows_ready_ = static_cast<int>(info_.output_scanline);
-        progress_.notify_all();
+        // The decoder hands back a row or two per call: waking the requests
+        // for each would cost more switching than the copying they do.
+        if (rows_ready_ >= rows_awaited_) {
+            rows_awaited_ = std::numeric_limits<int>::max();
+            progress_.notify_all();
+        }
     }
     if (static_cast<int>(info_.output_scanline) == end && end < height_) {
         // Skipping past the last row would end without reading the rest of
@@ -216,7 +221,12 @@ void JpegStream::decode_rows()
 
 bool JpegStream::wait_for_rows(std::unique_lock<std::mutex>& lock, int bottom)
 {
-    progress_.wait(lock, [&] { return rows_ready_ >= bottom || ended_; });
+    progress_.wait(lock, [&] {
+        if (rows_ready_ >= bottom || ended_)
+            return true;
+        rows_awaited_ = std::min(rows_awaited_, bottom);
+        return false;
+    });
     return rows_ready_ >= bottom;
 }
 

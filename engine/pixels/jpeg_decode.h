@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <limits>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
@@ -83,7 +84,7 @@ private:
     bool created_ = false;
     PixelSize stored_;
     int orientation_ = 1;
-    std::unique_ptr<SrgbRows> to_srgb_;  // the embedded profile's conversion, when asked for and usable
+    std::shared_ptr<const SrgbRows> to_srgb_;  // the embedded profile's conversion, when asked for and usable
     int width_ = 0;   // of the image at the decoded scale
     int height_ = 0;
     PixelRect decoded_;  // the part of it decoded to pixels, held in pixels_
@@ -94,6 +95,9 @@ private:
     std::mutex mutex_;
     std::condition_variable progress_;
     int rows_ready_ = 0;    // guarded by mutex_
+    // guarded by mutex_: the fewest rows that a waiting request needs; the
+    // decoder wakes the requests only once that many are ready.
+    int rows_awaited_ = std::numeric_limits<int>::max();
     bool ended_ = false;    // guarded by mutex_: the decoder returned
     std::string failure_;   // guarded by mutex_: the decoder's words
     bool abandoned_ = false;  // guarded by mutex_: stop at the next rows
