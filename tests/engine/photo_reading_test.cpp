@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,9 @@
 #include "engine/grid/watermark.h"
 #include "engine/pixels/decode.h"
 #include "engine/pixels/exif_orientation.h"
+#include "engine/pixels/matrix_shaper.h"
 #include "engine/pixels/solid_image.h"
+#include "engine/pixels/srgb_rows.h"
 #include "tests/support/fixtures.h"
 
 using namespace quillmere;
@@ -194,17 +198,23 @@ TEST(Upright, ADamagedExifBlockLeavesTheJpegAsStored)
 
 using Profile = std::unique_ptr<void, decltype(&cmsCloseProfile)>;
 
-// Display P3: the P3 primaries with a D65 white and the sRGB tone curve.
-Profile display_p3()
+// An RGB profile of the given primaries and one tone curve for all channels,
+// white D65.
+Profile rgb_profile(const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve)
 {
     const cmsCIExyY white = {0.3127, 0.3290, 1.0};
-    const cmsCIExyYTRIPLE primaries = {{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
-    const double srgb_curve[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgb_curve);
     cmsToneCurve* curves[] = {curve, curve, curve};
     Profile profile(cmsCreateRGBProfile(&white, &primaries, curves), cmsCloseProfile);
     cmsFreeToneCurve(curve);
     return profile;
+}
+
+// Display P3: the P3 primaries with a D65 white and the sRGB tone curve.
+Profile display_p3()
+{
+    const double srgb_curve[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    return rgb_profile({{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}},
+                       cmsBuildParametricToneCurve(nullptr, 4, srgb_curve));
 }
 
 // A grey profile with a linear tone curve: grey 128 is far lighter in sRGB.
@@ -294,6 +304,71 @@ TEST(Srgb, EmbeddedProfilesAreConvertedAsLcmsConvertsThem)
         expect_cell_color(cell_of(dir / c.file, {20, 20}, CellFit::stretch, {}), c.as_stored, 2);
     }
     ASSERT_GT(p3_in_srgb[0], 210);  // the conversion is visible at all
+}
+
+TEST(Srgb, RowsConvertAsLcmsDoesWhateverTheRgbProfileIsMadeOf)
+{
+    const cmsCIExyYTRIPLE adobe_primaries = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    const cmsCIExyYTRIPLE srgb_primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    // Curves and a matrix, but also a lookup table, which colour management
+    // prefers: this one swaps red and blue, so the curves and matrix alone
+    // would give other colours.
+    Profile with_table = display_p3();
+    cmsPipeline* swap = cmsPipelineAlloc(nullptr, 3, 3);
+    const double swap_matrix[] = {0, 0, 1, 0, 1, 0, 1, 0, 0};
+    // Stored as curves, matrix, curves: a lone matrix is not a valid table.
+    cmsPipelineInsertStage(swap, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsPipelineInsertStage(swap, cmsAT_END, cmsStageAllocMatrix(nullptr, 3, 3, swap_matrix, nullptr));
+    cmsPipelineInsertStage(swap, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(with_table.get(), cmsSigAToB0Tag, swap);
+    cmsPipelineFree(swap);
+    struct Case {
+        const char* name;
+        Profile profile;
+        bool folds_into_tables;
+    };
+    Case cases[] = {
+        {"Display P3", display_p3(), true},
+        {"Adobe RGB", rgb_profile(adobe_primaries, cmsBuildGamma(nullptr, 563.0 / 256)), true},
+        {"linear sRGB", rgb_profile(srgb_primaries, cmsBuildGamma(nullptr, 1.0)), true},
+        {"with a lookup table", std::move(with_table), false},
+    };
+    std::vector<std::uint8_t> colors;
+    for (int r = 0; r < 256; r += 5)
+        for (int g = 0; g < 256; g += 5)
+            for (int b = 0; b < 256; b += 5)
+                colors.insert(colors.end(), {std::uint8_t(r), std::uint8_t(g), std::uint8_t(b)});
+    const int count = static_cast<int>(colors.size() / 3);
+    Profile srgb(cmsCreate_sRGBProfile(), cmsCloseProfile);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A file's bytes, saved and read back, as a photo carries them.
+        const std::vector<unsigned char> bytes = profile_bytes(c.profile);
+        const Profile reloaded(cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size())),
+                               cmsCloseProfile);
+        std::vector<std::uint8_t> expected = colors;
+        cmsHTRANSFORM transform = cmsCreateTransform(reloaded.get(), TYPE_RGB_8, srgb.get(), TYPE_RGB_8,
+                                                     INTENT_RELATIVE_COLORIMETRIC, 0);
+        ASSERT_TRUE(transform);
+        cmsDoTransform(transform, expected.data(), expected.data(), static_cast<cmsUInt32Number>(count));
+        cmsDeleteTransform(transform);
+        const auto expect_lcms_colors = [&](auto&& convert) {
+            std::vector<std::uint8_t> actual = colors;
+            convert(actual.data(), count);
+            int worst = 0;
+            for (std::size_t i = 0; i < colors.size(); ++i)
+                worst = std::max(worst, std::abs(int(actual[i]) - int(expected[i])));
+            EXPECT_LE(worst, 1);
+            EXPECT_NE(actual, colors);  // converted at all
+        };
+        const std::optional<MatrixShaperToSrgb> tables = MatrixShaperToSrgb::from(reloaded.get());
+        EXPECT_EQ(tables.has_value(), c.folds_into_tables);
+        if (tables)
+            expect_lcms_colors([&](unsigned char* pixels, int n) { tables->convert(pixels, n); });
+        const auto rows = SrgbRows::from_profile(bytes);
+        ASSERT_TRUE(rows);
+        expect_lcms_colors([&](unsigned char* pixels, int n) { rows->convert(pixels, n); });
+    }
 }
 
 TEST(Srgb, ACmykJpegWithoutProfileGetsPlausibleColors)
