@@ -80,18 +80,32 @@ def median_of(job, tool):
 
 
 def against_base(job, medians):
-    """One line: quillmere-batch on `job` against its base job, and against the peers."""
+    """One line: quillmere-batch on `job` against its base job, and against the peers.
+
+    The target is judged by the runs in alternation (paired.py) where there are
+    some: the separate runs of the two jobs lie minutes apart."""
     base = BASE_JOB[job]
     ours, theirs = medians.get("quillmere"), median_of(base, "quillmere")
-    if ours is None or theirs is None:
+    paired = load_json(os.path.join(RESULTS, f"{job}-paired.json"))
+    if paired:
+        slower = paired["median_ratio"] - 1
+        how = (f"in alternation, {paired['median_variant']:.2f} s against {paired['median_base']:.2f} s "
+               f"(median of {len(paired['ratios'])} ratios)")
+        if ours is not None and theirs is not None:
+            how += f"; in the separate runs above {ours:.2f} s against {theirs:.2f} s, {(ours / theirs - 1) * 100:+.1f} %"
+        slower_text = f"{slower * 100:+.1f} %"
+    elif ours is not None and theirs is not None:
+        slower = ours / theirs - 1
+        how = f"{ours:.2f} s against {theirs:.2f} s"
+        slower_text = f"{slower * 100:+.1f} %"
+    else:
         return f"quillmere-batch against {base}: not measured."
-    slower = ours / theirs - 1
     verdict = "within" if slower <= TARGET_SLOWER else "OVER"
     measured = [tool for tool in PEERS if tool in medians]
-    beaten_by = [label for tool, label in TOOLS if tool in measured and medians[tool] <= ours]
+    beaten_by = [label for tool, label in TOOLS if tool in measured and ours is not None and medians[tool] <= ours]
     peers = "no peer measured" if not measured else "behind " + ", ".join(beaten_by) if beaten_by else "ahead of every peer"
-    return (f"quillmere-batch against {base}: {ours:.2f} s against {theirs:.2f} s, {slower * 100:+.1f} % "
-            f"({verdict} the target of {TARGET_SLOWER * 100:+.0f} %); {peers}.")
+    return (f"quillmere-batch against {base}: {slower_text} ({verdict} the target of {TARGET_SLOWER * 100:+.0f} %), "
+            f"{how}; {peers}.")
 
 
 def job_section(job):
@@ -120,8 +134,8 @@ def job_section(job):
         return "–"
 
     lines = [f"## {job}: {title}", "", what + ".", "", f"`quillmere-batch {args} --output OUT`", "",
-             "| Tool | Median wall (s) | ± σ (s) | CPU (s) | Peak RSS (MB) | ÷ Pillow | ÷ sharp | ÷ floor | Files | Lowest PSNR grid / cell (dB) |",
-             "|---|---:|---:|---:|---:|---:|---:|---:|---|---:|"]
+             "| Tool | Median wall (s) | ± σ (s) | Runs | CPU (s) | Peak RSS (MB) | ÷ Pillow | ÷ sharp | ÷ floor | Files | Lowest PSNR grid / cell (dB) |",
+             "|---|---:|---:|---:|---:|---:|---:|---:|---:|---|---:|"]
     for tool, _ in TOOLS:
         if tool not in data:
             continue
@@ -138,7 +152,7 @@ def job_section(job):
         if failed:
             notes.append(f"- {label}: FAILED ({failed})")
         name = f"**{label}**" if tool == "quillmere" else label
-        rows.append(f"| {name} | {fmt(result and result['median'])} | {fmt(result and result['stddev'])} | {fmt(cpu)} | "
+        rows.append(f"| {name} | {fmt(result and result['median'])} | {fmt(result and result['stddev'])} | {len(result['times']) if result else '–'} | {fmt(cpu)} | "
                     f"{fmt(rss, 0)} | {ratio(tool, 'pillow_plain')} | {ratio(tool, 'sharp')} | {ratio(tool, 'floor')} | "
                     f"{files} | {psnr} |")
     lines += rows
@@ -231,12 +245,13 @@ def main():
     v = meta.get("versions", {})
     head = ["# Benchmark results", ""]
     if meta:
-        head += [f"Measured {meta['date']} on {meta['nproc']} cores ({meta['cpu']}), {meta['memory_gib']} GiB, "
+        head += [f"Last run {meta['date']} on {meta['nproc']} cores ({meta['cpu']}), {meta['memory_gib']} GiB, "
                  f"Linux {meta['kernel']}; load average at start {', '.join(f'{x:.2f}' for x in meta['load_at_start'])}.",
                  f"quillmere at {meta['commit']}{' with uncommitted engine changes' if meta.get('dirty') else ''}; "
                  f"Pillow {v.get('pillow')} (Python {v.get('python')}), {v.get('imagemagick')}, sharp {v.get('sharp')} "
                  f"on Node {v.get('node')}, libjpeg-turbo {v.get('libjpeg-turbo')}, {v.get('hyperfine')}.",
-                 f"Each tool: {meta['warmup']} warm-up run{'' if meta['warmup'] == 1 else 's'}, then {meta['runs']} timed runs (hyperfine); CPU time and peak "
+                 "A run of some jobs or tools replaces only their rows; the other rows are those of earlier runs. "
+                 "Each tool: a warm-up run, then timed runs (hyperfine; the Runs column); CPU time and peak "
                  "RSS from one more run under `/usr/bin/time -v` (RSS is the largest single process of the run). "
                  "÷ columns are the tool's median wall time divided by the other's (below 1: faster).", ""]
         if meta["load_at_start"][0] > 0.5 * meta["nproc"]:

@@ -176,6 +176,20 @@ for job in "${job_list[@]}"; do
   done
 done
 
+# A job that adds options to another is timed against it once more, the two
+# in alternation (bench/paired.py): the figure its target is judged by.
+declare -A base_job=([J1F]=J1 [J1U]=J1)
+if [[ ",$tools," == *,quillmere,* ]]; then
+  for job in "${job_list[@]}"; do
+    [[ -n ${base_job[$job]:-} ]] || continue
+    say "$job against ${base_job[$job]}, in alternation"
+    rm -f "$results/$job-paired.json"
+    "$py" "$bench/paired.py" "$batch" --rounds $((2 * runs)) --json "$results/$job-paired.json" \
+      --out "$work/out/paired" --base "${job_args[${base_job[$job]}]}" --variant "${job_args[$job]}" ||
+      echo "paired.py failed" >&2
+  done
+fi
+
 say "Real photographs"
 bash "$bench/real_photos.sh"
 "$py" "$bench/check_real.py" --photos "$corpus/real" --batch "$batch" --work "$work/real" \
