@@ -93,18 +93,16 @@ def against_base(job, medians):
                f"(median of {len(paired['ratios'])} ratios)")
         if ours is not None and theirs is not None:
             how += f"; in the separate runs above {ours:.2f} s against {theirs:.2f} s, {(ours / theirs - 1) * 100:+.1f} %"
-        slower_text = f"{slower * 100:+.1f} %"
     elif ours is not None and theirs is not None:
         slower = ours / theirs - 1
         how = f"{ours:.2f} s against {theirs:.2f} s"
-        slower_text = f"{slower * 100:+.1f} %"
     else:
         return f"quillmere-batch against {base}: not measured."
     verdict = "within" if slower <= TARGET_SLOWER else "OVER"
     measured = [tool for tool in PEERS if tool in medians]
     beaten_by = [label for tool, label in TOOLS if tool in measured and ours is not None and medians[tool] <= ours]
     peers = "no peer measured" if not measured else "behind " + ", ".join(beaten_by) if beaten_by else "ahead of every peer"
-    return (f"quillmere-batch against {base}: {slower_text} ({verdict} the target of {TARGET_SLOWER * 100:+.0f} %), "
+    return (f"quillmere-batch against {base}: {slower * 100:+.1f} % ({verdict} the target of {TARGET_SLOWER * 100:+.0f} %), "
             f"{how}; {peers}.")
 
 

@@ -85,6 +85,8 @@ std::unique_ptr<JpegStream> JpegStream::open(const std::filesystem::path& path, 
             break;
         }
     }
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+        return nullptr;
     std::vector<unsigned char> icc_profile;
     JOCTET* profile = nullptr;
     unsigned profile_size = 0;
@@ -92,8 +94,6 @@ std::unique_ptr<JpegStream> JpegStream::open(const std::filesystem::path& path, 
         icc_profile.assign(profile, profile + profile_size);
         std::free(profile);
     }
-    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
-        return nullptr;
     // Decoded to RGB, a grey image would no longer match its grey profile.
     if (info.jpeg_color_space == JCS_GRAYSCALE && !icc_profile.empty())
         return nullptr;

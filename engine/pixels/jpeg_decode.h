@@ -1,10 +1,10 @@
 #pragma once
 
 #include <condition_variable>
-#include <limits>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>

@@ -52,6 +52,9 @@ constexpr std::size_t kCachedProfiles = 8;
 
 std::shared_ptr<const SrgbRows> SrgbRows::from_profile(const std::vector<unsigned char>& profile)
 {
+    // Most photos carry no profile: they cost no look-up and take no place.
+    if (profile.empty() || profile.size() > std::numeric_limits<cmsUInt32Number>::max())
+        return nullptr;
     static std::mutex mutex;
     static std::deque<CachedConversion> cache;
     {
@@ -75,8 +78,6 @@ std::shared_ptr<const SrgbRows> SrgbRows::from_profile(const std::vector<unsigne
 
 std::shared_ptr<const SrgbRows> SrgbRows::make(const std::vector<unsigned char>& profile)
 {
-    if (profile.empty() || profile.size() > std::numeric_limits<cmsUInt32Number>::max())
-        return nullptr;
     cmsHPROFILE source =
         cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
     if (!source)
