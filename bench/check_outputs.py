@@ -52,7 +52,7 @@ def thumb(image):
     return np.asarray(image.convert("RGB").resize(THUMB, Image.BOX), dtype=np.float32)
 
 
-def source_thumb(path, cell, work):
+def source_thumb(path, cell=None, work=gridplan.CellWork()):
     """The candidate as the job would show it in a cell, reduced to THUMB."""
     with Image.open(path) as im:
         photo = pillow_plain.prepared(im, work, draft_cell=(THUMB[0] * 8, THUMB[1] * 8))

@@ -194,7 +194,7 @@ say "Real photographs"
 bash "$bench/real_photos.sh"
 "$py" "$bench/check_real.py" --photos "$corpus/real" --batch "$batch" --work "$work/real" \
   --mark "$(find "$corpus/marks" -name '*.png' | sort | head -n 1)" --json "$results/real.json" ||
-  echo "check_real.py: below the bar" >&2
+  echo "check_real.py failed" >&2
 
 if ((estimate)); then
   say "Estimate"
