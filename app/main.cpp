@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "engine/pixels/imaging.h"
+#include "engine/library/imaging.h"
 #include "ui/app.h"
 
 int main(int argc, char** argv)

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/options/option_table.h"
+#include "engine/job/option_table.h"
 
 namespace quillmere {
 

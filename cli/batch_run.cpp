@@ -15,8 +15,8 @@
 
 #include "engine/files/paths.h"
 #include "engine/job/job_queue.h"
-#include "engine/pixels/rgb_image.h"
 #include "engine/worker/grid_worker.h"
+#include "engine/worker/rgb_images.h"
 
 namespace quillmere {
 

@@ -13,8 +13,8 @@
 #include "cli/batch_options.h"
 #include "cli/batch_run.h"
 #include "engine/estimate/capacity_estimate.h"
+#include "engine/library/imaging.h"
 #include "engine/options/number_reading.h"
-#include "engine/pixels/imaging.h"
 #include "settings/settings_file.h"
 
 namespace {

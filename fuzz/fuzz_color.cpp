@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/pixels/color.h"
+#include "engine/options/color_reading.h"
 #include "fuzz_check.h"
 
 namespace {

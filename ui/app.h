@@ -10,8 +10,8 @@
 
 #include "engine/job/job_params.h"
 #include "engine/job/job_queue.h"
+#include "engine/job/rgb_image.h"
 #include "engine/options/option_texts.h"
-#include "engine/pixels/rgb_image.h"
 #include "ui/dialogs.h"
 #include "ui/observable_value.h"
 

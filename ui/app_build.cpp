@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 #include "engine/files/paths.h"
-#include "engine/pixels/rgb_image.h"
+#include "engine/worker/rgb_images.h"
 #include "ui/app.h"
 #include "ui/app_constants.h"
 #include "ui/choice_box.h"

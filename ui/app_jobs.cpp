@@ -15,6 +15,7 @@
 #include "engine/options/option_texts.h"
 #include "engine/text/human_int.h"
 #include "engine/worker/grid_worker.h"
+#include "engine/worker/rgb_images.h"
 #include "ui/app.h"
 #include "ui/choice_box.h"
 #include "ui/flag_check_box.h"

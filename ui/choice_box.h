@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <span>
 
-#include "engine/options/option_table.h"
+#include "engine/job/option_table.h"
 
 namespace quillmere {
 

@@ -1,6 +1,6 @@
 #include "ui/flag_check_box.h"
 
-#include "engine/options/option_table.h"
+#include "engine/job/option_table.h"
 #include "ui/observable_value.h"
 #include "ui/qt_text.h"
 

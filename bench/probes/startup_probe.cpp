@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QWindow>
 
-#include "engine/pixels/imaging.h"
+#include "engine/library/imaging.h"
 #include "ui/app.h"
 
 int main(int argc, char** argv)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/grid/cell_fit.h"
-#include "engine/pixels/pixel_rect.h"
+#include "engine/job/cell_fit.h"
+#include "engine/job/pixel_types.h"
 
 namespace quillmere {
 

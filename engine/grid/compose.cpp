@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/grid/layout.h"
 #include "engine/grid/photo_cell.h"
-#include "engine/grid/side_by_side.h"
-#include "engine/pixels/color.h"
-#include "engine/pixels/imaging.h"
-#include "engine/pixels/solid_image.h"
+#include "engine/job/pixel_limit.h"
+#include "engine/library/solid_image.h"
+#include "engine/options/color_reading.h"
+#include "engine/plan/layout.h"
+#include "engine/threads/side_by_side.h"
 
 namespace quillmere {
 

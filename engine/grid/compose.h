@@ -5,8 +5,8 @@
 #include <vips/vips8>
 
 #include "engine/files/watermark_pools.h"
-#include "engine/grid/cell_fit.h"
-#include "engine/pixels/reading_options.h"
+#include "engine/job/cell_fit.h"
+#include "engine/job/reading_options.h"
 
 namespace quillmere {
 

@@ -3,11 +3,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/decode/decode.h"
+#include "engine/decode/orientation.h"
 #include "engine/grid/cell_placement.h"
-#include "engine/pixels/decode.h"
-#include "engine/pixels/orientation.h"
-#include "engine/pixels/solid_image.h"
-#include "engine/pixels/vips_errors.h"
+#include "engine/library/solid_image.h"
+#include "engine/library/vips_errors.h"
 
 namespace quillmere {
 

@@ -4,10 +4,10 @@
 
 #include <vips/vips8>
 
-#include "engine/grid/cell_fit.h"
-#include "engine/pixels/color.h"
-#include "engine/pixels/pixel_rect.h"
-#include "engine/pixels/reading_options.h"
+#include "engine/job/cell_fit.h"
+#include "engine/job/pixel_types.h"
+#include "engine/job/reading_options.h"
+#include "engine/options/color_reading.h"
 
 namespace quillmere {
 

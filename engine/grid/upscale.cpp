@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/pixels/imaging.h"
-#include "engine/pixels/resize.h"
-#include "engine/pixels/vips_errors.h"
+#include "engine/job/pixel_limit.h"
+#include "engine/library/vips_errors.h"
+#include "engine/resample/resize.h"
 
 namespace quillmere {
 

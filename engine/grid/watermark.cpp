@@ -1,9 +1,9 @@
 #include "engine/grid/watermark.h"
 
+#include "engine/decode/decode.h"
 #include "engine/files/paths.h"
-#include "engine/pixels/decode.h"
-#include "engine/pixels/resize.h"
-#include "engine/pixels/vips_errors.h"
+#include "engine/library/vips_errors.h"
+#include "engine/resample/resize.h"
 
 namespace quillmere {
 

@@ -4,7 +4,7 @@
 
 #include <vips/vips8>
 
-#include "engine/pixels/reading_options.h"
+#include "engine/job/reading_options.h"
 
 namespace quillmere {
 

@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/pixels/rgb_image.h"
+#include "engine/job/rgb_image.h"
 
 namespace quillmere {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/grid/cell_fit.h"
-#include "engine/options/initial_values.h"
-#include "engine/pixels/reading_options.h"
+#include "engine/job/cell_fit.h"
+#include "engine/job/initial_values.h"
+#include "engine/job/reading_options.h"
 
 namespace quillmere {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/options/option_table.h"
+#include "engine/job/option_table.h"
 #include "engine/text/unicode.h"
 
 namespace quillmere {

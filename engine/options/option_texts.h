@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/job/job_params.h"
-#include "engine/options/option_table.h"
+#include "engine/job/option_table.h"
 
 namespace quillmere {
 

@@ -2,9 +2,9 @@
 
 #include <vips/vips8>
 
-#include "engine/grid/layout.h"
 #include "engine/job/job_params.h"
-#include "engine/worker/job_plan.h"
+#include "engine/plan/job_plan.h"
+#include "engine/plan/layout.h"
 
 namespace quillmere {
 

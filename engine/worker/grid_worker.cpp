@@ -4,18 +4,18 @@
 #include <new>
 #include <thread>
 
+#include "engine/decode/decode.h"
 #include "engine/files/paths.h"
 #include "engine/files/shuffle.h"
-#include "engine/grid/layout.h"
-#include "engine/pixels/decode.h"
-#include "engine/pixels/library_image.h"
-#include "engine/pixels/save.h"
-#include "engine/pixels/vips_errors.h"
+#include "engine/library/library_image.h"
+#include "engine/library/save.h"
+#include "engine/library/vips_errors.h"
+#include "engine/plan/job_plan.h"
+#include "engine/plan/layout.h"
+#include "engine/plan/plan_checks.h"
 #include "engine/text/human_int.h"
+#include "engine/threads/grid_pipeline.h"
 #include "engine/worker/grid_making.h"
-#include "engine/worker/grid_pipeline.h"
-#include "engine/worker/job_plan.h"
-#include "engine/worker/plan_checks.h"
 
 namespace quillmere {
 
@@ -159,8 +159,13 @@ GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, Gr
             return Ending::stopped;
         }
         vips::VImage grid;
-        if (!take_or_skip(grids, task, grid))
+        try {
+            grid = grids.take();
+        } catch (const UnreadableImage& error) {
+            if (!skip_grid(task, error))
+                throw;
             continue;
+        }
         if (params_.mode == JobMode::preview) {
             queue_->put(
                 PreviewMessage{with_vips_context("Cannot make the preview", [&] { return to_rgb_image(grid); })});
@@ -181,19 +186,14 @@ GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, Gr
     return Ending::finished;
 }
 
-bool GridWorker::take_or_skip(GridPipeline& grids, const GridTask& task, vips::VImage& grid)
+bool GridWorker::skip_grid(const GridTask& task, const UnreadableImage& error)
 {
-    try {
-        grid = grids.take();
-        return true;
-    } catch (const UnreadableImage& error) {
-        const bool photo = std::find(task.sources.begin(), task.sources.end(), error.path()) != task.sources.end();
-        if (!params_.skip_unreadable || !photo)
-            throw;
-        log(std::string("⚠ Skipped grid: ") + error.what());
-        skipped_photos_.push_back(path_text(error.path()));
+    const bool photo = std::find(task.sources.begin(), task.sources.end(), error.path()) != task.sources.end();
+    if (!params_.skip_unreadable || !photo)
         return false;
-    }
+    log(std::string("⚠ Skipped grid: ") + error.what());
+    skipped_photos_.push_back(path_text(error.path()));
+    return true;
 }
 
 std::filesystem::path GridWorker::target_of(const PlannedFolder& folder, const GridTask& task, long long number) const

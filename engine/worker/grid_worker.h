@@ -12,17 +12,14 @@
 #include "engine/files/watermark_pools.h"
 #include "engine/job/job_params.h"
 #include "engine/job/job_queue.h"
-#include "engine/pixels/rgb_image.h"
-#include "engine/worker/job_plan.h"
+#include "engine/job/rgb_image.h"
+#include "engine/plan/job_plan.h"
 #include "engine/worker/run_record.h"
-
-namespace vips {
-class VImage;
-}
 
 namespace quillmere {
 
 class GridPipeline;
+class UnreadableImage;
 
 // Carries out one job on a thread of its own and reports everything as
 // messages on the job queue; made for one job and never reused. The plan
@@ -70,8 +67,9 @@ private:
 
     void run_job();
     Ending make_folder_grids(const PlannedFolder& folder, GridPipeline& grids);
-    // Puts the next grid in `grid`; false when it is left out for an unreadable photo.
-    bool take_or_skip(GridPipeline& grids, const GridTask& task, vips::VImage& grid);
+    // Leaves out the grid of `task` for its unreadable photo, as the job
+    // allows; false when the failure must stop the job instead.
+    bool skip_grid(const GridTask& task, const UnreadableImage& error);
     // Where a grid is saved once the grids skipped before it have left their numbers free.
     std::filesystem::path target_of(const PlannedFolder& folder, const GridTask& task, long long number) const;
     void end_cancelled(GridPipeline& grids);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/job/job_params.h"
-#include "engine/worker/job_plan.h"
+#include "engine/plan/job_plan.h"
 
 namespace quillmere {
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/decode/decode.h"
 #include "engine/grid/cell_placement.h"
 #include "engine/grid/compose.h"
-#include "engine/pixels/decode.h"
-#include "engine/pixels/resize.h"
-#include "engine/pixels/solid_image.h"
+#include "engine/library/solid_image.h"
+#include "engine/resample/resize.h"
 #include "tests/support/fixtures.h"
 
 using namespace quillmere;

@@ -6,9 +6,9 @@
 #include <memory>
 #include <set>
 
+#include "engine/decode/decode.h"
 #include "engine/grid/compose.h"
-#include "engine/pixels/decode.h"
-#include "engine/pixels/color.h"
+#include "engine/options/color_reading.h"
 #include "tests/support/fixtures.h"
 
 using namespace quillmere;

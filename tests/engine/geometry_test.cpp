@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/grid/layout.h"
+#include "engine/plan/layout.h"
 
 using namespace quillmere;
 

@@ -11,13 +11,13 @@
 
 #include <lcms2.h>
 
+#include "engine/color/matrix_shaper.h"
+#include "engine/color/srgb_rows.h"
+#include "engine/decode/decode.h"
+#include "engine/decode/exif_orientation.h"
 #include "engine/grid/compose.h"
 #include "engine/grid/watermark.h"
-#include "engine/pixels/decode.h"
-#include "engine/pixels/exif_orientation.h"
-#include "engine/pixels/matrix_shaper.h"
-#include "engine/pixels/solid_image.h"
-#include "engine/pixels/srgb_rows.h"
+#include "engine/library/solid_image.h"
 #include "tests/support/fixtures.h"
 
 using namespace quillmere;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "engine/decode/decode.h"
+#include "engine/decode/decode_scale.h"
 #include "engine/grid/compose.h"
-#include "engine/pixels/decode.h"
-#include "engine/pixels/decode_scale.h"
-#include "engine/pixels/lanczos.h"
-#include "engine/pixels/resize.h"
+#include "engine/resample/lanczos.h"
+#include "engine/resample/resize.h"
 #include "tests/support/fixtures.h"
 
 using namespace quillmere;

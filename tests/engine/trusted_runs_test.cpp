@@ -10,9 +10,9 @@
 #include <set>
 #include <sstream>
 
+#include "engine/plan/job_plan.h"
 #include "engine/text/csv.h"
 #include "engine/worker/grid_worker.h"
-#include "engine/worker/job_plan.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/job_lines.h"
 

@@ -8,7 +8,7 @@
 #include <vips/vips8>
 
 #include "engine/job/job_queue.h"
-#include "engine/pixels/color.h"
+#include "engine/options/color_reading.h"
 
 namespace quillmere::testing {
 

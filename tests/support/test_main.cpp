@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/pixels/imaging.h"
+#include "engine/library/imaging.h"
 
 int main(int argc, char** argv)
 {

@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "engine/pixels/imaging.h"
+#include "engine/library/imaging.h"
 
 int main(int argc, char** argv)
 {

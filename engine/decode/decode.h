@@ -1,0 +1,102 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include <vips/vips8>
+
+#include "engine/job/pixel_types.h"
+#include "engine/job/reading_options.h"
+
+namespace quillmere {
+
+enum class Alpha { drop, keep };
+
+// A file's format, recognised by its content.
+enum class ImageFormat { jpeg, png, webp, heif, other };
+
+// A file that cannot be read as an image: missing, truncated, corrupt, of
+// another format or above kMaxImagePixels. what() is "Cannot read image
+// '<path>': " and the reason, in the library's own words where it gave some.
+class UnreadableImage : public std::runtime_error {
+public:
+    UnreadableImage(std::filesystem::path path, const std::string& what)
+        : std::runtime_error(what), path_(std::move(path))
+    {
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Decodes a JPEG, PNG or WebP file (and with `reading.heif` a HEIF or AVIF
+// file), recognised by its content, into an 8-bit sRGB image in memory: 3
+// bands with Alpha::drop, 4 with Alpha::keep (opaque when the file has no
+// alpha). Grey, palette, 16-bit and CMYK sources are converted; an embedded
+// profile is applied only with `reading.srgb` (color_profile.h). The image
+// is as stored: an orientation tag is never applied here.
+//
+// JPEG and WebP decode at a reduced scale when the image is on its way to a
+// much smaller target_width x target_height (decode_scale.h): decoding is
+// where most of the time goes for camera photos in small cells.
+//
+// Throws UnreadableImage for a file that is missing, truncated, corrupt, of
+// another format or above kMaxImagePixels.
+vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int target_width, int target_height,
+                          const ReadingOptions& reading = {});
+
+class JpegStream;
+
+// A source on its way into a cell or onto a grid: opened and checked at once,
+// then decoded at the scale its way asks for, and for a cell resampled to its
+// size. A JPEG decodes on a thread of its own while the resampling already
+// works on the rows it has; other formats decode first. Either way one
+// decoded source is held.
+class SourceDecoding {
+public:
+    // Reads the file's header (the whole file for PNG), to be decoded as
+    // decode_image() describes. Throws as decode_image() does.
+    SourceDecoding(const std::filesystem::path& path, Alpha alpha, const ReadingOptions& reading = {});
+    ~SourceDecoding();
+
+    // The size as stored.
+    PixelSize stored_size() const { return stored_; }
+
+    // The orientation the source is seen at (orientation.h): its tag with
+    // `reading.upright`, else 1.
+    int orientation() const { return orientation_; }
+
+    // Starts decoding, at a reduced scale when the whole source is on its
+    // way to `target` (a size in its stored orientation), of which only
+    // `window` is wanted: a JPEG then decodes only the part that resampling
+    // to the window reads, and whole() is not available. Call once, before
+    // whole() or scaled(). Throws as decode_image() does.
+    void start(PixelSize target, PixelRect window);
+
+    // The decoded image, at the scale it was decoded at, in memory.
+    vips::VImage whole();
+
+    // The part `window` of the source resampled to `size` (resize_window()),
+    // in memory; 3 bands with Alpha::drop. Throws std::runtime_error:
+    // "Cannot read image '<path>': ..." when the file fails part-way,
+    // "Cannot scale image: ..." when resampling fails.
+    vips::VImage scaled(PixelSize size, PixelRect window);
+
+private:
+    std::filesystem::path path_;
+    std::string context_;
+    Alpha alpha_;
+    ReadingOptions reading_;
+    PixelSize stored_;
+    int orientation_ = 1;
+    ImageFormat format_ = ImageFormat::other;
+    std::unique_ptr<JpegStream> stream_;
+    std::optional<vips::VImage> header_;   // formats other than JPEG: read, not decoded
+    std::optional<vips::VImage> decoded_;  // formats other than JPEG
+};
+
+}  // namespace quillmere

@@ -1,0 +1,97 @@
+#include "engine/plan/job_plan.h"
+
+#include <algorithm>
+#include <set>
+
+#include "engine/files/folder_walk.h"
+#include "engine/files/paths.h"
+#include "engine/files/shuffle.h"
+#include "engine/job/output_root.h"
+
+namespace quillmere {
+
+namespace {
+
+// The first `count` watermarks of `pool` that no earlier folder reserved,
+// now reserved for this one; fewer when the pool runs short.
+std::vector<std::filesystem::path> reserve(const PathList& pool, int count, std::set<std::filesystem::path>& reserved)
+{
+    std::vector<std::filesystem::path> taken;
+    for (const auto& mark : pool) {
+        if (static_cast<int>(taken.size()) == count)
+            break;
+        if (!reserved.contains(mark))
+            taken.push_back(mark);
+    }
+    reserved.insert(taken.begin(), taken.end());
+    return taken;
+}
+
+}  // namespace
+
+std::filesystem::path grid_file_name(long long number, const std::string& slug, int digits)
+{
+    std::string text = std::to_string(number);
+    if (static_cast<int>(text.size()) < digits)
+        text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
+    return path_from_text(slug.empty() ? text + ".jpg" : text + "-" + slug + ".jpg");
+}
+
+JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19937_64& engine)
+{
+    const std::filesystem::path input = path_from_text(params.input_path);
+    const std::filesystem::path output_base = output_root(params);
+    const std::optional<FileIdentity> output_identity = file_identity(output_base);
+    const std::optional<FileIdentity> input_identity = file_identity(input);
+    const bool output_inside_input = output_identity && output_identity != input_identity;
+
+    JobPlan plan;
+    std::set<std::filesystem::path> reserved;
+    long long next_number = std::max(1, params.start_number);
+    const auto per = static_cast<std::size_t>(params.images_per_grid);
+
+    const auto enter = [&](const std::filesystem::path& folder) {
+        const std::optional<FileIdentity> identity = file_identity(folder);
+        if (!identity)
+            return true;
+        if (output_inside_input && identity == output_identity)
+            return false;
+        plan.input_folders.emplace(*identity, folder);
+        return true;
+    };
+    const auto visit = [&](WalkedFolder&& folder) {
+        if (folder.images.size() < per)
+            return;
+        std::sort(folder.images.begin(), folder.images.end());
+        shuffle_uniformly(folder.images, engine);
+        auto count = static_cast<int>(std::min<std::size_t>(std::max(params.requested_num_grids, 0),
+                                                            folder.images.size() / per));
+        std::vector<std::filesystem::path> marks;
+        if (pools) {
+            const PathList* pool = pool_for(folder.path, *pools);
+            marks = pool ? reserve(*pool, count, reserved) : std::vector<std::filesystem::path>{};
+            count = static_cast<int>(marks.size());
+        }
+        if (count <= 0)
+            return;
+
+        PlannedFolder planned{folder.path, output_base / folder.relative, std::move(folder.images), {}};
+        for (int g = 0; g < count; ++g) {
+            const auto first = planned.images.begin() + static_cast<std::ptrdiff_t>(g * per);
+            GridTask task;
+            task.number = next_number;
+            task.target = planned.output_folder / grid_file_name(next_number, params.prefix_slug, params.number_digits);
+            task.sources.assign(first, first + static_cast<std::ptrdiff_t>(per));
+            if (pools)
+                task.watermark = marks[static_cast<std::size_t>(g)];
+            planned.grids.push_back(std::move(task));
+            ++next_number;
+        }
+        plan.total_tasks += count;
+        plan.folders.push_back(std::move(planned));
+    };
+    walk_image_folders(input, visit, ImageList::paths, enter, image_kinds(params.reading.heif));
+    return plan;
+}
+
+}  // namespace quillmere

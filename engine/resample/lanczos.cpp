@@ -1,0 +1,192 @@
+#include "engine/resample/lanczos.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <stdexcept>
+
+#include "engine/resample/resample_rows.h"
+
+namespace quillmere {
+
+double lanczos3(double t)
+{
+    if (t == 0.0)
+        return 1.0;
+    if (std::abs(t) >= 3.0)
+        return 0.0;
+    const double pt = std::numbers::pi * t;
+    return 3.0 * std::sin(pt) * std::sin(pt / 3.0) / (pt * pt);
+}
+
+ResampleTaps lanczos3_taps(int in_size, int out_size, int first_out, int count)
+{
+    if (count < 0)
+        count = out_size;
+    const double scale = static_cast<double>(in_size) / out_size;
+    const double stretch = std::max(scale, 1.0);
+    const double support = 3.0 * stretch;
+    ResampleTaps taps;
+    taps.count = std::min(static_cast<int>(std::ceil(2.0 * support)), in_size);
+    taps.first.resize(static_cast<std::size_t>(count));
+    taps.weights.assign(static_cast<std::size_t>(count) * static_cast<std::size_t>(taps.count), 0.0f);
+    std::vector<double> raw(static_cast<std::size_t>(taps.count));
+    for (int x = 0; x < count; ++x) {
+        const double centre = (x + first_out + 0.5) * scale - 0.5;
+        const int lowest = static_cast<int>(std::floor(centre - support)) + 1;
+        const int highest = static_cast<int>(std::floor(centre + support));
+        const int first = std::clamp(lowest, 0, in_size - taps.count);
+        double sum = 0.0;
+        for (int k = 0; k < taps.count; ++k) {
+            const int i = first + k;
+            const double weight = i >= lowest && i <= highest ? lanczos3((i - centre) / stretch) : 0.0;
+            sum += raw[static_cast<std::size_t>(k)] = weight;
+        }
+        float* weights = &taps.weights[static_cast<std::size_t>(x) * static_cast<std::size_t>(taps.count)];
+        for (int k = 0; k < taps.count; ++k)
+            weights[k] = static_cast<float>(raw[static_cast<std::size_t>(k)] / sum);
+        taps.first[static_cast<std::size_t>(x)] = first;
+    }
+    return taps;
+}
+
+InputSpan lanczos3_span(int in_size, int out_size, int first_out, int count)
+{
+    const ResampleTaps taps = lanczos3_taps(in_size, out_size, first_out, count);
+    return {taps.first.front(), taps.first.back() + taps.count};
+}
+
+namespace {
+
+struct ResampleState {
+    vips::VImage input;  // keeps the source alive as long as the result
+    Axis axis;
+    ResampleTaps taps;
+};
+
+// The input rectangle that output rectangle `out` reads.
+VipsRect needed_rect(const VipsRect& out, const ResampleState& state)
+{
+    const auto& taps = state.taps;
+    const int a = state.axis == Axis::horizontal ? out.left : out.top;
+    const int b = a + (state.axis == Axis::horizontal ? out.width : out.height) - 1;
+    const int start = taps.first[static_cast<std::size_t>(a)];
+    const int extent = taps.first[static_cast<std::size_t>(b)] + taps.count - start;
+    if (state.axis == Axis::horizontal)
+        return {start, out.top, extent, out.height};
+    return {out.left, start, out.width, extent};
+}
+
+// Makes region `in` hold the input that the output region's area reads, and
+// returns that input rectangle; nothing when the input cannot be made.
+std::optional<VipsRect> prepare_input(VipsRegion* in, const VipsRegion* out, const ResampleState& state)
+{
+    const VipsRect& area = out->valid;
+    VipsRect need = needed_rect(area, state);
+    if (vips_region_prepare(in, &need))
+        return std::nullopt;
+    return need;
+}
+
+template <class T, int Bands>
+int generate_horizontal(VipsRegion* out, void* sequence, void*, void* client, gboolean*)
+{
+    auto* in = static_cast<VipsRegion*>(sequence);
+    const auto& state = *static_cast<const ResampleState*>(client);
+    const auto need = prepare_input(in, out, state);
+    if (!need)
+        return -1;
+    const VipsRect& area = out->valid;
+    std::vector<Pixel> widened;
+    for (int y = area.top; y < area.top + area.height; ++y)
+        resample_row<T, Bands>(reinterpret_cast<const T*>(VIPS_REGION_ADDR(in, need->left, y)), need->left,
+                               need->width, reinterpret_cast<T*>(VIPS_REGION_ADDR(out, area.left, y)), area.left,
+                               area.width, state.taps, widened);
+    return 0;
+}
+
+// The vertical pass sums whole rows, so the inner loops run along memory and
+// vectorise.
+template <class T>
+int generate_vertical(VipsRegion* out, void* sequence, void*, void* client, gboolean*)
+{
+    auto* in = static_cast<VipsRegion*>(sequence);
+    const auto& state = *static_cast<const ResampleState*>(client);
+    if (!prepare_input(in, out, state))
+        return -1;
+
+    const VipsRect& area = out->valid;
+    const auto& taps = state.taps;
+    const int samples = area.width * out->im->Bands;
+    ColumnSums sums;
+    std::vector<const T*> rows(static_cast<std::size_t>(taps.count));
+    for (int y = area.top; y < area.top + area.height; ++y) {
+        const auto index = static_cast<std::size_t>(y);
+        for (int k = 0; k < taps.count; ++k)
+            rows[static_cast<std::size_t>(k)] =
+                reinterpret_cast<const T*>(VIPS_REGION_ADDR(in, area.left, taps.first[index] + k));
+        vertical_row(rows.data(), &taps.weights[index * static_cast<std::size_t>(taps.count)], taps.count, samples,
+                     reinterpret_cast<T*>(VIPS_REGION_ADDR(out, area.left, y)), sums);
+    }
+    return 0;
+}
+
+template <class T>
+VipsGenerateFn generator_for(Axis axis, int bands)
+{
+    if (axis == Axis::vertical)
+        return generate_vertical<T>;
+    switch (bands) {
+    case 1: return generate_horizontal<T, 1>;
+    case 3: return generate_horizontal<T, 3>;
+    case 4: return generate_horizontal<T, 4>;
+    default: throw std::invalid_argument("lanczos3_resample: only 1, 3 or 4 bands");
+    }
+}
+
+void free_state(VipsImage*, gpointer state)
+{
+    delete static_cast<ResampleState*>(state);
+}
+
+}  // namespace
+
+vips::VImage lanczos3_resample(const vips::VImage& image, Axis axis, int out_size, int first, int count)
+{
+    const int in_size = axis == Axis::horizontal ? image.width() : image.height();
+    if (count < 0)
+        count = out_size;
+    if (out_size < 1 || count < 1)
+        throw std::invalid_argument("lanczos3_resample: the result must have at least one pixel");
+    if (first < 0 || first + count > out_size)
+        throw std::invalid_argument("lanczos3_resample: the window lies outside the result");
+
+    auto state = std::make_unique<ResampleState>(
+        ResampleState{image, axis, lanczos3_taps(in_size, out_size, first, count)});
+    VipsGenerateFn generator;
+    switch (image.format()) {
+    case VIPS_FORMAT_UCHAR: generator = generator_for<unsigned char>(axis, image.bands()); break;
+    case VIPS_FORMAT_FLOAT: generator = generator_for<float>(axis, image.bands()); break;
+    default: throw std::invalid_argument("lanczos3_resample: only 8-bit and float images");
+    }
+
+    VipsImage* input = image.get_image();
+    VipsImage* out = vips_image_new();
+    if (vips_image_pipelinev(out, axis == Axis::horizontal ? VIPS_DEMAND_STYLE_THINSTRIP : VIPS_DEMAND_STYLE_FATSTRIP,
+                             input, nullptr)) {
+        g_object_unref(out);
+        throw vips::VError();
+    }
+    (axis == Axis::horizontal ? out->Xsize : out->Ysize) = count;
+    g_signal_connect(out, "close", G_CALLBACK(free_state), state.get());
+    ResampleState* client = state.release();  // owned by `out` from here on
+    if (vips_image_generate(out, vips_start_one, generator, vips_stop_one, input, client)) {
+        g_object_unref(out);
+        throw vips::VError();
+    }
+    return vips::VImage(out);
+}
+
+}  // namespace quillmere

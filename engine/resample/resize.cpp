@@ -1,0 +1,45 @@
+#include "engine/resample/resize.h"
+
+#include <utility>
+#include <vector>
+
+#include "engine/resample/lanczos.h"
+
+namespace quillmere {
+
+vips::VImage resize_exact(vips::VImage image, int width, int height)
+{
+    return resize_window(image, {width, height}, {0, 0, width, height});
+}
+
+vips::VImage resize_window(vips::VImage image, PixelSize scaled, PixelRect window)
+{
+    struct Pass {
+        Axis axis;
+        int size;
+        int first;
+        int count;
+    };
+    // The vertical pass runs along rows and vectorises; the horizontal pass
+    // costs more per pixel, so it goes where there are fewer rows: after a
+    // reduction down, before an enlargement down. The order follows the whole
+    // resampling, so that a window is the same whichever part is cut.
+    // An axis already at size is only cut.
+    const int left = scaled.width == image.width() ? window.x : 0;
+    const int top = scaled.height == image.height() ? window.y : 0;
+    std::vector<Pass> passes;
+    if (scaled.width != image.width())
+        passes.push_back({Axis::horizontal, scaled.width, window.x, window.width});
+    if (scaled.height != image.height())
+        passes.insert(scaled.height < image.height() ? passes.begin() : passes.end(),
+                      {Axis::vertical, scaled.height, window.y, window.height});
+    // Each pass over an 8-bit image rounds and clips to 8 bits, as Pillow's
+    // passes do, so an enlarged grid matches Pillow's to the rounding.
+    for (const Pass& pass : passes)
+        image = lanczos3_resample(image, pass.axis, pass.size, pass.first, pass.count);
+    if (image.width() != window.width || image.height() != window.height)
+        image = image.extract_area(left, top, window.width, window.height);
+    return image;
+}
+
+}  // namespace quillmere

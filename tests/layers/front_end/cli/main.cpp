@@ -1,0 +1,1 @@
+#include "engine/worker/job_control.h"

@@ -1,0 +1,2 @@
+#pragma once
+#include "engine/worker/grid_worker.h"
