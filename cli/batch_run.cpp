@@ -22,6 +22,9 @@ namespace quillmere {
 
 namespace {
 
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
 void write_line(std::FILE* stream, const std::string& text)
 {
     std::fwrite(text.data(), 1, text.size(), stream);
@@ -88,7 +91,7 @@ int run_batch(JobParams params, const std::optional<std::string>& preview_file, 
     worker->start();
 
     ProgressBar bar;
-    bool failed = false;
+    std::optional<int> status;  // set by a failure
     for (;;) {
         if (interrupted.load() > 0)
             cancel->store(true);
@@ -106,20 +109,21 @@ int run_batch(JobParams params, const std::optional<std::string>& preview_file, 
                 } catch (const std::exception& error) {
                     bar.erase();
                     write_line(stderr, std::string("Error: ") + error.what());
-                    failed = true;
+                    status = kExitFailed;
                 }
             }
         } else if (auto* error = std::get_if<ErrorMessage>(&*message)) {
             bar.erase();
-            write_line(stderr, "Error: " + error->text);
-            failed = true;
+            const bool options = error->kind == ErrorKind::invalid_options;
+            write_line(stderr, (options ? "Invalid Options: " : "Error: ") + error->text);
+            status = error->kind == ErrorKind::failed ? kExitFailed : kExitUsage;
         } else if (auto* done = std::get_if<DoneMessage>(&*message)) {
             bar.erase();
             // Let the worker's thread return before the process exits, so the
             // image library is never shut down under it.
             worker->join();
-            if (failed)
-                return 1;
+            if (status)
+                return *status;
             if (done->cancelled)
                 return 130;
             return done->skipped_photos.empty() ? 0 : 3;

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "engine/files/paths.h"
+#include "engine/plan/layout.h"
 #include "engine/worker/rgb_images.h"
 #include "ui/app.h"
 #include "ui/app_constants.h"
@@ -196,7 +197,10 @@ QWidget* App::build_options()
 
     requested_spin = new TextSpinBox(value(Option::requested), 1, 10000);
     place(Option::requested, 0, 1, requested_spin, 10);
-    per_grid_choice = new ChoiceBox(value(Option::per), {"2", "4", "6", "8"});
+    QStringList per_choices;
+    for (const int per : kImagesPerGrid)
+        per_choices << QString::number(per);
+    per_grid_choice = new ChoiceBox(value(Option::per), per_choices);
     place(Option::per, 0, 3, per_grid_choice, 8);
     canvas_size_choice = new ChoiceBox(value(Option::size), {"600x1200", "800x1200", "1000x1500", "1080x1920"});
     place(Option::size, 1, 1, canvas_size_choice, 12);

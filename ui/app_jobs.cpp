@@ -152,6 +152,9 @@ void App::handle_message(JobMessage& message)
         show_preview(std::move(preview->image));
         status("Preview ready");
     } else if (auto* error = std::get_if<ErrorMessage>(&message)) {
+        // A job refused at its checks has no other line in the log to say why.
+        if (error->kind != ErrorKind::failed)
+            log_write(QString::fromStdString(error->text) + "\n");
         dialogs->show_error(this, "Error", QString::fromStdString(error->text));
         status("Error");
     } else if (auto* done = std::get_if<DoneMessage>(&message)) {

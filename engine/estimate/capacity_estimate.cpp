@@ -8,6 +8,7 @@
 #include "engine/files/paths.h"
 #include "engine/files/watermark_pools.h"
 #include "engine/options/number_reading.h"
+#include "engine/plan/layout.h"
 #include "engine/text/human_int.h"
 #include "engine/text/unicode.h"
 
@@ -37,7 +38,7 @@ std::optional<std::int64_t> estimate_capacity(std::string_view input_text, std::
     if (!read_per)
         return std::nullopt;
     const int per = std::max(1, *read_per == 0 ? 2 : *read_per);
-    if (!names_folder(input) || (per != 2 && per != 4 && per != 6 && per != 8))
+    if (!names_folder(input) || !layout_for(per))
         return std::nullopt;
 
     std::vector<FolderCapacity> capacities;

@@ -11,8 +11,8 @@ namespace quillmere {
 
 // How many grids the folders allow, from the disk as it is now; nothing when
 // the estimate cannot be given ("–"): an input text that names no folder, or
-// images per grid that is not 2, 4, 6 or 8 (a 0 counts as 2, text that is no
-// number as neither).
+// images per grid without a layout (layout_for(); a 0 counts as 2, text
+// that is no number as none).
 //
 // Every folder's capacity is its image count divided by per. Without an
 // existing watermark folder the answer is the sum. With one, a folder whose

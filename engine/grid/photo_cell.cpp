@@ -1,8 +1,5 @@
 #include "engine/grid/photo_cell.h"
 
-#include <stdexcept>
-#include <string>
-
 #include "engine/decode/decode.h"
 #include "engine/decode/orientation.h"
 #include "engine/grid/cell_placement.h"
@@ -11,13 +8,11 @@
 
 namespace quillmere {
 
-vips::VImage make_cell(const std::filesystem::path& photo, PixelSize cell, CellFit fit, const ReadingOptions& reading,
-                       Rgb bg)
+vips::VImage make_cell(const std::filesystem::path& photo, const GridSpec& spec)
 {
-    SourceDecoding source(photo, Alpha::drop, reading);
-    if (cell.width < 1 || cell.height < 1)
-        throw std::invalid_argument("Cells of " + std::to_string(cell.width) + " x " + std::to_string(cell.height) +
-                                    " pixels: the gap leaves no room on the canvas.");
+    const PixelSize cell = spec.cell_size();
+    const CellFit fit = spec.fit;
+    SourceDecoding source(photo, Alpha::drop, spec.reading);
     const int orientation = source.orientation();
     const CellPlacement placement = place_photo(shown_size(source.stored_size(), orientation), cell, fit);
     // The photo is resampled as stored, to the turned size, and only the
@@ -36,7 +31,7 @@ vips::VImage make_cell(const std::filesystem::path& photo, PixelSize cell, CellF
             part = part.smartcrop(cell.width, cell.height,
                                   vips::VImage::option()->set("interesting", VIPS_INTERESTING_ATTENTION));
         if (fit == CellFit::fit)
-            part = solid_image(cell.width, cell.height, bg).insert(part, placement.offset_x, placement.offset_y);
+            part = solid_image(cell.width, cell.height, spec.background).insert(part, placement.offset_x, placement.offset_y);
         return part.copy_memory();
     });
 }

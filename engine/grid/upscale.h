@@ -2,12 +2,12 @@
 
 #include <vips/vips8>
 
+#include "engine/plan/grid_spec.h"
+
 namespace quillmere {
 
-// The finished grid scaled by `factor` with Lanczos3, each side cut to a whole
-// number by dropping its fraction; exactly 1.0 returns the grid untouched.
-// Throws std::invalid_argument when the scaled grid would be below one pixel
-// or above the pixel limit, before anything is allocated.
-vips::VImage upscale_grid(const vips::VImage& grid, double factor);
+// The finished grid at the size it is saved, `spec.output`, resampled with
+// Lanczos3; a factor of exactly 1.0 returns the grid untouched.
+vips::VImage upscale_grid(const vips::VImage& grid, const GridSpec& spec);
 
 }  // namespace quillmere

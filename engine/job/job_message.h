@@ -24,9 +24,17 @@ struct PreviewMessage {
     RgbImage image;
 };
 
+// How far a job that stopped with an error had got.
+enum class ErrorKind {
+    failed,           // it failed on its way; what it saved so far stays
+    invalid_options,  // an option cannot be used: refused before anything was written
+    refused,          // its plan would destroy what it reads: refused before anything was written
+};
+
 // The description of the failure that stopped the job; a DoneMessage follows at once.
 struct ErrorMessage {
     std::string text;
+    ErrorKind kind = ErrorKind::failed;
 };
 
 // The last message of every job, sent exactly once.

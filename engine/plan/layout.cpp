@@ -1,8 +1,5 @@
 #include "engine/plan/layout.h"
 
-#include <stdexcept>
-
-
 namespace quillmere {
 
 namespace {
@@ -18,15 +15,13 @@ int floor_div(long long numerator, int divisor)
 
 }  // namespace
 
-Layout pick_layout(int images_per_grid)
+std::optional<Layout> layout_for(int images_per_grid)
 {
-    switch (images_per_grid) {
-    case 2: return {1, 2};
-    case 4: return {2, 2};
-    case 6: return {3, 2};
-    case 8: return {4, 2};
-    default: throw std::invalid_argument("Images per grid must be 2, 4, 6, or 8.");
+    for (const int per : kImagesPerGrid) {
+        if (per == images_per_grid)
+            return Layout{per / 2, 2};
     }
+    return std::nullopt;
 }
 
 CellGeometry cell_geometry(Layout layout, int total_w, int total_h, int gap)

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <array>
+#include <optional>
+
 namespace quillmere {
+
+// The images per grid a job can have, each with a layout of its own.
+inline constexpr std::array<int, 4> kImagesPerGrid = {2, 4, 6, 8};
 
 // Columns and rows of a grid: always two rows, half the images per grid across.
 struct Layout {
@@ -29,9 +35,9 @@ struct CellGeometry {
     }
 };
 
-// Columns and rows for 2, 4, 6 or 8 images per grid. Throws
-// std::invalid_argument "Images per grid must be 2, 4, 6, or 8." otherwise.
-Layout pick_layout(int images_per_grid);
+// The layout of `images_per_grid` images, one of kImagesPerGrid; nothing for
+// any other count.
+std::optional<Layout> layout_for(int images_per_grid);
 
 CellGeometry cell_geometry(Layout layout, int total_w, int total_h, int gap);
 

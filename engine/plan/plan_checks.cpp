@@ -1,24 +1,15 @@
 #include "engine/plan/plan_checks.h"
 
-#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "engine/files/paths.h"
-#include "engine/job/pixel_limit.h"
+#include "engine/options/option_texts.h"
 
 namespace quillmere {
 
 namespace {
-
-void check_cells(const CellGeometry& cells)
-{
-    if (static_cast<std::int64_t>(cells.cell_w) * cells.cell_h > kMaxImagePixels)
-        throw std::runtime_error("Cells of " + std::to_string(cells.cell_w) + " x " + std::to_string(cells.cell_h) +
-                                 " pixels are above the limit of " + std::to_string(kMaxImagePixels) +
-                                 " pixels: choose a larger gap or a smaller canvas.");
-}
 
 void check_numbers(const JobPlan& plan)
 {
@@ -26,7 +17,7 @@ void check_numbers(const JobPlan& plan)
     const long long last = plan.folders.back().grids.back().number;
     constexpr long long kLargest = std::numeric_limits<int>::max();
     if (last > kLargest)
-        throw std::runtime_error("File numbers from " + std::to_string(first) + " to " + std::to_string(last) +
+        throw InvalidOptions("File numbers from " + std::to_string(first) + " to " + std::to_string(last) +
                                  " go past the largest file number, " + std::to_string(kLargest) +
                                  ": choose a smaller start number.");
 }
@@ -38,7 +29,7 @@ void check_output_folders(const JobPlan& plan)
         if (!identity)
             continue;
         if (const auto input = plan.input_folders.find(*identity); input != plan.input_folders.end())
-            throw std::runtime_error("Output folder '" + path_text(folder.output_folder) + "' is the photo folder '" +
+            throw PlanRefused("Output folder '" + path_text(folder.output_folder) + "' is the photo folder '" +
                                      path_text(input->second) + "': choose an output folder outside the photos.");
     }
 }
@@ -55,7 +46,7 @@ void refuse_targets_that_are_read(const ExistingTargets& existing_targets, const
         if (!identity)
             return;
         if (const auto target = existing_targets.find(*identity); target != existing_targets.end())
-            throw std::runtime_error("Output file '" + path_text(*target->second) + "' would replace the " + what +
+            throw PlanRefused("Output file '" + path_text(*target->second) + "' would replace the " + what +
                                      " '" + path_text(read) + "': choose an output folder outside the " + where +
                                      ".");
     };
@@ -93,9 +84,20 @@ void check_moved_target(const std::filesystem::path& target, const JobPlan& plan
         refuse_targets_that_are_read({{*identity, &target}}, plan, pools);
 }
 
-void check_plan(const JobPlan& plan, const JobParams& params, const CellGeometry& cells, const WatermarkPools& pools)
+void check_watermark_folder(const std::string& watermark_path)
 {
-    check_cells(cells);
+    if (watermark_path.empty())
+        return;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path_from_text(watermark_path), error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        throw InvalidOptions("Watermark folder '" + watermark_path + "' does not exist.");
+    if (!error && status.type() != std::filesystem::file_type::directory)
+        throw InvalidOptions("Watermark folder '" + watermark_path + "' is not a folder.");
+}
+
+void check_plan(const JobPlan& plan, const JobParams& params, const WatermarkPools& pools)
+{
     if (params.mode == JobMode::preview || plan.folders.empty())
         return;
     check_numbers(plan);

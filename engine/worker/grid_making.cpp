@@ -6,15 +6,13 @@
 
 namespace quillmere {
 
-vips::VImage make_grid(const GridTask& task, const JobParams& params, Layout layout)
+vips::VImage make_grid(const GridTask& task, const GridSpec& spec)
 {
-    vips::VImage grid =
-        compose_grid(task.sources, layout.cols, layout.rows, params.total_w, params.total_h, params.gap, params.bg_color,
-                     params.fit, params.reading);
+    vips::VImage grid = compose_grid(task.sources, spec);
     if (task.watermark)
-        grid = apply_watermark(grid, *task.watermark, params.reading);
+        grid = apply_watermark(grid, *task.watermark, spec.reading);
     // Evaluated here, on the thread that makes it, not later by whoever saves it.
-    return upscale_grid(grid, params.upscale_factor).copy_memory();
+    return upscale_grid(grid, spec).copy_memory();
 }
 
 }  // namespace quillmere

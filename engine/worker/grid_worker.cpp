@@ -10,8 +10,8 @@
 #include "engine/library/library_image.h"
 #include "engine/library/save.h"
 #include "engine/library/vips_errors.h"
+#include "engine/options/option_texts.h"
 #include "engine/plan/job_plan.h"
-#include "engine/plan/layout.h"
 #include "engine/plan/plan_checks.h"
 #include "engine/text/human_int.h"
 #include "engine/threads/grid_pipeline.h"
@@ -82,17 +82,21 @@ void GridWorker::join()
 
 void GridWorker::run()
 {
-    const auto fail = [this](std::string text) {
+    const auto fail = [this](std::string text, ErrorKind kind = ErrorKind::failed) {
         try {
             write_record();
         } catch (const std::exception& error) {
             log(std::string("⚠ ") + error.what());
         }
-        queue_->put(ErrorMessage{std::move(text)});
+        queue_->put(ErrorMessage{std::move(text), writing_ ? ErrorKind::failed : kind});
         send_done(done_, total_tasks_, true);
     };
     try {
         run_job();
+    } catch (const InvalidOptions& error) {
+        fail(error.what(), ErrorKind::invalid_options);
+    } catch (const PlanRefused& error) {
+        fail(error.what(), ErrorKind::refused);
     } catch (const std::bad_alloc&) {
         fail("Out of memory.");
     } catch (const std::exception& error) {
@@ -104,7 +108,8 @@ void GridWorker::run()
 
 void GridWorker::run_job()
 {
-    const Layout layout = pick_layout(params_.images_per_grid);
+    const GridSpec spec = make_grid_spec(params_);
+    check_watermark_folder(params_.watermark_path);
     const std::uint64_t seed = params_.seed ? *params_.seed : draw_seed();
     std::mt19937_64 engine(seed);
     const bool watermarking = !params_.watermark_path.empty();
@@ -123,13 +128,13 @@ void GridWorker::run_job()
         send_done(0, 0);
         return;
     }
-    check_plan(plan_, params_, cell_geometry(layout, params_.total_w, params_.total_h, params_.gap), pools_);
+    check_plan(plan_, params_, pools_);
     if (params_.mode == JobMode::run && !params_.record_path.empty())
         record_.emplace(params_, seed);
 
     // A preview mostly needs only its first grid, so nothing is made ahead.
     GridPipeline grids(
-        grids_to_make(plan_), [this, layout](const GridTask& task) { return make_grid(task, params_, layout); },
+        grids_to_make(plan_), [&spec](const GridTask& task) { return make_grid(task, spec); },
         params_.mode == JobMode::run);
     for (const PlannedFolder& folder : plan_.folders) {
         // One of the two points where a cancel is seen: before each folder.
@@ -149,6 +154,7 @@ void GridWorker::run_job()
 
 GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, GridPipeline& grids)
 {
+    writing_ = true;
     create_output_folder(folder.output_folder);
     int saved = 0;
     for (const GridTask& task : folder.grids) {

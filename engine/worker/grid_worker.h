@@ -32,7 +32,11 @@ class UnreadableImage;
 // - the cancel flag is read only before each folder and before each grid, so
 //   the grid in progress is always finished (and saved) first;
 // - with watermarking on, no watermark serves two grids of one job;
-// - nothing is written when the plan would replace a file the job reads;
+// - every check that needs no pixel (the grid's options, the watermark
+//   folder, the plan's numbers and targets) is made before anything is
+//   written; a job refused there sends an ErrorMessage of kind
+//   invalid_options or refused, and nothing is written when the plan would
+//   replace a file the job reads;
 // - every random choice (folder shuffles, watermark pools) follows the job's
 //   seed: the one given, or one drawn at the start;
 // - with skip_unreadable, a grid whose photo cannot be read is left out with a
@@ -90,6 +94,7 @@ private:
     std::atomic<bool> running_ = false;
 
     // Job state that the failure handler reports.
+    bool writing_ = false;  // whether the job got past its checks to its first write
     int done_ = 0;
     int total_tasks_ = 0;
     std::vector<std::string> skipped_photos_;

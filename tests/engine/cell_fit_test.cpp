@@ -90,8 +90,7 @@ TEST_P(CellFitCase, PlacesThePhotoAndTheCellHoldsExactlyThatPart)
     TempDir dir;
     const vips::VImage photo = thirds(c.photo.width, c.photo.height);
     write_image(dir / "photo.png", photo);
-    const vips::VImage grid = compose_grid({dir / "photo.png"}, 1, 2, c.cell.width, 2 * c.cell.height, 0,
-                                           "#fafafa", c.fit)
+    const vips::VImage grid = compose_grid({dir / "photo.png"}, grid_spec(2, c.cell.width, 2 * c.cell.height, 0, "#fafafa", c.fit))
                                   .copy_memory();
     const vips::VImage part = resize_exact(photo, c.scaled.width, c.scaled.height)
                                   .extract_area(c.window.x, c.window.y, c.window.width, c.window.height);
@@ -112,7 +111,7 @@ TEST(CellFit, FillShowsTheMiddleAndFitShowsAllOnTheBackground)
     TempDir dir;
     write_image(dir / "wide.png", thirds(300, 90));
     const auto cell_color = [&](CellFit fit, int x, int y) {
-        return pixel_at(compose_grid({dir / "wide.png"}, 1, 2, 100, 400, 0, "#fafafa", fit), x, y);
+        return pixel_at(compose_grid({dir / "wide.png"}, grid_spec(2, 100, 400, 0, "#fafafa", fit)), x, y);
     };
     for (int x : {1, 50, 98})
         EXPECT_NEAR(cell_color(CellFit::fill, x, 100)[1], 200, 16) << x;
@@ -131,7 +130,7 @@ TEST(CellFit, FitCellsOverlapWithTheirBackgroundLikeAnyCell)
     write_image(dir / "tall.png", thirds(100, 300));
     write_image(dir / "wide.png", thirds(300, 100));
     const vips::VImage grid =
-        compose_grid({dir / "tall.png", dir / "wide.png"}, 1, 2, 600, 1200, -10, "#fafafa", CellFit::fit);
+        compose_grid({dir / "tall.png", dir / "wide.png"}, grid_spec(2, 600, 1200, -10, "#fafafa", CellFit::fit));
     EXPECT_NEAR(pixel_at(grid, 300, 590)[2], 230, 16);                          // first photo's bottom third
     EXPECT_EQ(pixel_at(grid, 300, 600), (std::vector<double>{250, 250, 250}));  // second cell's bar over it
     EXPECT_NEAR(pixel_at(grid, 300, 900)[1], 200, 16);                          // second photo's middle third
@@ -165,8 +164,7 @@ TEST(CellFit, FillOnAJpegDecodesOnlyTheWindowYetGivesTheSameCell)
                                         ->set("interlace", c.camera_like)
                                         ->set("subsample_mode", c.camera_like ? VIPS_FOREIGN_SUBSAMPLE_ON
                                                                               : VIPS_FOREIGN_SUBSAMPLE_OFF));
-        const vips::VImage cell = compose_grid({file}, 1, 2, c.cell.width, 2 * c.cell.height, 0, "black",
-                                               CellFit::fill)
+        const vips::VImage cell = compose_grid({file}, grid_spec(2, c.cell.width, 2 * c.cell.height, 0, "black", CellFit::fill))
                                       .extract_area(0, 0, c.cell.width, c.cell.height);
         const CellPlacement placement = place_photo(c.photo, c.cell, CellFit::fill);
         const vips::VImage expected =
@@ -176,7 +174,7 @@ TEST(CellFit, FillOnAJpegDecodesOnlyTheWindowYetGivesTheSameCell)
 
         const std::string bytes = read_bytes(file);
         write_bytes(file, bytes.substr(0, bytes.size() * 9 / 10));
-        EXPECT_THROW(compose_grid({file}, 1, 2, c.cell.width, 2 * c.cell.height, 0, "black", CellFit::fill),
+        EXPECT_THROW(compose_grid({file}, grid_spec(2, c.cell.width, 2 * c.cell.height, 0, "black", CellFit::fill)),
                      UnreadableImage);
     }
 }
@@ -190,7 +188,7 @@ TEST(CellFit, FillSmartKeepsTheDetailedPartAndGivesTheSameCellEveryTime)
     const vips::VImage busy = photo_like(70, 70, 3);
     write_image(dir / "busy.png", flat.insert(busy, 310, 15));
     const auto cell = [&](CellFit fit) {
-        return compose_grid({dir / "busy.png"}, 1, 2, 100, 200, 0, "black", fit).extract_area(0, 0, 100, 100);
+        return compose_grid({dir / "busy.png"}, grid_spec(2, 100, 200, 0, "black", fit)).extract_area(0, 0, 100, 100);
     };
     EXPECT_LT(cell(CellFit::fill).deviate(), 1.0);
     const vips::VImage smart = cell(CellFit::fill_smart).copy_memory();

@@ -89,7 +89,7 @@ TEST(ComposeGrid, PlacesSixCellsWithGapsAndTheLeftoverStrip)
         group.push_back(dir / (std::to_string(i) + ".png"));
         write_solid_image(group.back(), 40 + i * 13, 30 + i * 7, colors[i]);  // every source a different shape
     }
-    const vips::VImage grid = compose_grid(group, 3, 2, 1080, 1920, 40, "white").copy_memory();
+    const vips::VImage grid = compose_grid(group, grid_spec(6, 1080, 1920, 40, "white")).copy_memory();
     ASSERT_EQ(grid.width(), 1080);
     ASSERT_EQ(grid.height(), 1920);
     ASSERT_EQ(grid.bands(), 3);
@@ -116,7 +116,7 @@ TEST(ComposeGrid, NegativeGapOverlapsAndTheLaterCellCovers)
     write_solid_image(dir / "a.png", 10, 10, {250, 0, 0});
     write_solid_image(dir / "b.png", 10, 10, {0, 0, 250});
     // 600x1200, two stacked cells, gap -10: cells 600 x 605, the second at y = 595.
-    const vips::VImage grid = compose_grid({dir / "a.png", dir / "b.png"}, 1, 2, 600, 1200, -10, "#000");
+    const vips::VImage grid = compose_grid({dir / "a.png", dir / "b.png"}, grid_spec(2, 600, 1200, -10, "#000"));
     expect_color(grid, 300, 594, {250, 0, 0});
     expect_color(grid, 300, 595, {0, 0, 250});
     expect_color(grid, 300, 604, {0, 0, 250});
@@ -127,7 +127,7 @@ TEST(ComposeGrid, TransparencyNeverShowsTheBackground)
 {
     TempDir dir;
     write_rgba_png(dir / "clear.png", 12, 12, {10, 200, 30}, 0);
-    const vips::VImage grid = compose_grid({dir / "clear.png"}, 1, 2, 40, 80, 0, "white");
+    const vips::VImage grid = compose_grid({dir / "clear.png"}, grid_spec(2, 40, 80, 0, "white"));
     expect_color(grid, 20, 20, {10, 200, 30});
     expect_color(grid, 20, 60, kWhite);  // a missing cell keeps the background
 }
@@ -144,26 +144,9 @@ TEST(ComposeGrid, OrientationTagIsNotApplied)
     write_image(dir / "turned.jpg", photo);
     ASSERT_EQ(vips::VImage::new_from_file((dir / "turned.jpg").c_str()).get_int("orientation"), 6);
 
-    const vips::VImage grid = compose_grid({dir / "turned.jpg"}, 1, 2, 40, 20, 0, "black");
+    const vips::VImage grid = compose_grid({dir / "turned.jpg"}, grid_spec(2, 40, 20, 0, "black"));
     EXPECT_GT(pixel_at(grid, 2, 5)[0], 200);
     EXPECT_GT(pixel_at(grid, 37, 5)[2], 200);
-}
-
-TEST(ComposeGrid, BadColorFailsBeforeAnySourceIsOpened)
-{
-    EXPECT_THAT([] { compose_grid({"/no/such/file.jpg"}, 1, 2, 60, 120, 0, "notacolor"); },
-                ::testing::ThrowsMessage<std::invalid_argument>(HasSubstr("notacolor")));
-}
-
-TEST(ComposeGrid, CellsBelowOnePixelFail)
-{
-    TempDir dir;
-    write_images(dir.path(), 8);
-    PathList group;
-    for (int i = 0; i < 8; ++i)
-        group.push_back(dir / (std::to_string(i) + ".jpg"));
-    EXPECT_NO_THROW(compose_grid(group, 4, 2, 600, 1200, 198, "black"));
-    EXPECT_THROW(compose_grid(group, 4, 2, 600, 1200, 199, "black"), std::invalid_argument);
 }
 
 TEST(ComposeGrid, SourcesThatDoNotDecodeFailNamingTheFile)
@@ -204,11 +187,11 @@ TEST(ComposeGrid, SourcesThatDoNotDecodeFailNamingTheFile)
         const auto path = dir / c.name;
         write_bytes(path, c.bytes);
         // Typed, so that a job can leave out the grid instead of stopping.
-        EXPECT_THAT([&] { compose_grid({path}, 1, 2, 60, 120, 0, "black"); },
+        EXPECT_THAT([&] { compose_grid({path}, grid_spec(2, 60, 120, 0, "black")); },
                     ::testing::ThrowsMessage<UnreadableImage>(
                         HasSubstr("Cannot read image '" + path.string() + "': " + c.reason)));
     }
-    EXPECT_THAT([&] { compose_grid({dir / "missing.jpg"}, 1, 2, 60, 120, 0, "black"); },
+    EXPECT_THAT([&] { compose_grid({dir / "missing.jpg"}, grid_spec(2, 60, 120, 0, "black")); },
                 ::testing::ThrowsMessage<UnreadableImage>(HasSubstr("missing.jpg")));
 }
 
@@ -222,7 +205,7 @@ TEST(ComposeGrid, TheFirstSourceThatFailsIsTheOneReported)
     write_bytes(dir / "3.jpg", "");
     const PathList group = {dir / "0.jpg", dir / "1.jpg", dir / "2.jpg", dir / "3.jpg"};
     for (int run = 0; run < 10; ++run) {
-        EXPECT_THAT([&] { compose_grid(group, 2, 2, 120, 120, 0, "black"); },
+        EXPECT_THAT([&] { compose_grid(group, grid_spec(4, 120, 120, 0, "black")); },
                     ::testing::ThrowsMessage<std::runtime_error>(
                         StartsWith("Cannot read image '" + (dir / "1.jpg").string() + "'")));
     }
@@ -248,7 +231,7 @@ TEST(ComposeGrid, ADamagedPngGivesTheSameAnswerEveryTime)
         std::set<std::string> answers;
         for (int run = 0; run < 20; ++run) {
             try {
-                compose_grid({dir / "damaged.png"}, 1, 2, 60, 120, 0, "black");
+                compose_grid({dir / "damaged.png"}, grid_spec(2, 60, 120, 0, "black"));
                 answers.insert("decoded");
             } catch (const std::runtime_error& error) {
                 answers.insert(error.what());
@@ -323,7 +306,7 @@ TEST(ComposeGrid, SourcesInOtherColorFormsBecomeRgbAsStored)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         c.write(dir / c.file, c.image);
-        const vips::VImage grid = compose_grid({dir / c.file}, 1, 2, 20, 40, 0, "#f00");
+        const vips::VImage grid = compose_grid({dir / c.file}, grid_spec(2, 20, 40, 0, "#f00"));
         ASSERT_EQ(grid.bands(), 3);
         const vips::VImage cell = grid.crop(0, 0, 20, 20);
         for (int band = 0; band < 3; ++band) {

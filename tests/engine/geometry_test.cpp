@@ -1,6 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/options/option_texts.h"
+#include "engine/plan/grid_spec.h"
 #include "engine/plan/layout.h"
 
 using namespace quillmere;
@@ -59,7 +65,7 @@ class Geometry : public ::testing::TestWithParam<GeometryCase> {};
 TEST_P(Geometry, CellsAndLeftoverStrips)
 {
     const GeometryCase& c = GetParam();
-    const Layout layout = pick_layout(c.per);
+    const Layout layout = *layout_for(c.per);
     const CellGeometry g = cell_geometry(layout, c.total_w, c.total_h, c.gap);
     EXPECT_EQ(g.cell_w, c.cell_w);
     EXPECT_EQ(g.cell_h, c.cell_h);
@@ -80,28 +86,82 @@ INSTANTIATE_TEST_SUITE_P(CanvasSizes, Geometry, ::testing::ValuesIn(kCases),
 
 TEST(Geometry, LayoutsAreTwoRowsOfHalfTheImages)
 {
-    EXPECT_EQ(pick_layout(2).cols, 1);
-    EXPECT_EQ(pick_layout(4).cols, 2);
-    EXPECT_EQ(pick_layout(6).cols, 3);
-    EXPECT_EQ(pick_layout(8).cols, 4);
+    EXPECT_EQ(layout_for(2)->cols, 1);
+    EXPECT_EQ(layout_for(4)->cols, 2);
+    EXPECT_EQ(layout_for(6)->cols, 3);
+    EXPECT_EQ(layout_for(8)->cols, 4);
     for (int per : {2, 4, 6, 8})
-        EXPECT_EQ(pick_layout(per).rows, 2);
+        EXPECT_EQ(layout_for(per)->rows, 2);
+    for (int per : {0, 1, 3, 5, 7, 10, -2})
+        EXPECT_FALSE(layout_for(per)) << per;
 }
 
-TEST(Geometry, OtherCountsHaveNoLayout)
+TEST(GridSpec, RefusesEveryGridThatCannotBeMadeWithOneMessagePerCause)
 {
-    for (int per : {0, 1, 3, 5, 7, 10, -2}) {
-        SCOPED_TRACE(per);
-        EXPECT_THAT([per] { pick_layout(per); },
-                    ::testing::ThrowsMessage<std::invalid_argument>(
-                        ::testing::StrEq("Images per grid must be 2, 4, 6, or 8.")));
+    struct Case {
+        const char* name;
+        std::function<void(JobParams&)> arrange;
+        std::string message;  // empty: the grid can be made
+    };
+    const std::vector<Case> cases = {
+        {"images per grid without a layout", [](JobParams& p) { p.images_per_grid = 3; },
+         "Images per grid must be 2, 4, 6, or 8."},
+        {"color that does not read", [](JobParams& p) { p.bg_color = "notacolor"; },
+         "Unknown background color \"notacolor\": use #rgb, #rrggbb or a color name such as white."},
+        {"canvas without pixels", [](JobParams& p) { p.total_w = 0; }, "Canvas size 0x1200 has no pixels."},
+        {"canvas above the limit", [](JobParams& p) { p.total_w = p.total_h = 20000; },
+         "Canvas size 20000x20000 is above the limit of 268402689 pixels."},
+        {"gap of 198 leaves cells one pixel wide",
+         [](JobParams& p) { p.images_per_grid = 8;
+             p.gap = 198; }, ""},
+        {"gap of 199 leaves no room across",
+         [](JobParams& p) { p.images_per_grid = 8;
+             p.gap = 199; },
+         "A gap of 199 pixels leaves no room for 4 cells across on a canvas 600 pixels wide."},
+        {"canvas too small for two rows, whatever the gap", [](JobParams& p) { p.total_w = p.total_h = 1; },
+         "A canvas 1 pixel high has no room for 2 cells down."},
+        {"gap that leaves no room down", [](JobParams& p) { p.gap = 1200; },
+         "A gap of 1200 pixels leaves no room for 2 cells down on a canvas 1200 pixels high."},
+        {"cells of billions of pixels", [](JobParams& p) { p.gap = -1'000'000'000; },
+         "Cells of 600 x 500000600 pixels are above the limit of 268402689 pixels: choose a larger gap or a "
+         "smaller canvas."},
+        {"upscale to nothing", [](JobParams& p) { p.upscale_factor = 0; },
+         "Upscale factor 0 makes the grid 0 x 0 pixels, below one pixel."},
+        {"upscale past the limit", [](JobParams& p) { p.upscale_factor = 1e300; },
+         "Upscale factor 1e+300 makes the grid 6e+302 x 1.2e+303 pixels, above the limit of 268402689 pixels."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JobParams params;
+        c.arrange(params);
+        if (c.message.empty())
+            EXPECT_NO_THROW(make_grid_spec(params));
+        else
+            EXPECT_THAT([&] { make_grid_spec(params); },
+                        ::testing::ThrowsMessage<InvalidOptions>(::testing::StrEq(c.message)));
     }
+}
+
+TEST(GridSpec, CarriesTheCellsAndTheSavedSize)
+{
+    JobParams params;
+    params.images_per_grid = 8;
+    params.total_w = 1080;
+    params.total_h = 1920;
+    params.gap = 5;
+    params.upscale_factor = 1.5;
+    params.bg_color = "white";
+    const GridSpec spec = make_grid_spec(params);
+    EXPECT_EQ(spec.cell_size(), (PixelSize{266, 957}));
+    EXPECT_EQ(spec.images_per_grid(), 8);
+    EXPECT_EQ(spec.output, (PixelSize{1620, 2880}));
+    EXPECT_EQ(spec.background, (Rgb{255, 255, 255}));
 }
 
 TEST(Geometry, OriginsFillTheTopRowFirst)
 {
     // 1080x1920, 8 per grid, gap 5: x = 0, 271, 542, 813 and y = 0, 962.
-    const CellGeometry g = cell_geometry(pick_layout(8), 1080, 1920, 5);
+    const CellGeometry g = cell_geometry(*layout_for(8), 1080, 1920, 5);
     const int xs[] = {0, 271, 542, 813};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(g.origin(i).x, xs[i % 4]) << i;

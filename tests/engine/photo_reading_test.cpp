@@ -37,7 +37,7 @@ double max_difference(const vips::VImage& a, const vips::VImage& b)
 // or as given.
 vips::VImage cell_of(const std::filesystem::path& photo, PixelSize cell, CellFit fit, ReadingOptions reading)
 {
-    return compose_grid({photo}, 1, 2, cell.width, 2 * cell.height, 0, "#102030", fit, reading)
+    return compose_grid({photo}, grid_spec(2, cell.width, 2 * cell.height, 0, "#102030", fit, reading))
         .extract_area(0, 0, cell.width, cell.height)
         .copy_memory();
 }

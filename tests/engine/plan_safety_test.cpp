@@ -131,35 +131,26 @@ TEST_F(PlanSafetyTest, PlansThatCannotBeCarriedOutFailAtTheStart)
         const char* name;
         std::function<void(JobParams&)> arrange;
         std::string error;
+        std::string done;  // the grid's own checks come before the plan, the plan's after it
     };
     const std::vector<Case> cases = {
         {"file numbers past the largest", [](JobParams& p) { p.start_number = INT_MAX; },
          "error: File numbers from 2147483647 to 2147483648 go past the largest file number, 2147483647: choose a "
-         "smaller start number."},
+         "smaller start number.",
+         "done: 0/2 cancelled"},
         {"cells of billions of pixels", [](JobParams& p) { p.gap = -1'000'000'000; },
          "error: Cells of 20 x 500000020 pixels are above the limit of 268402689 pixels: choose a larger gap or a "
-         "smaller canvas."},
+         "smaller canvas.",
+         "done: 0/0 cancelled"},
+        {"canvas without pixels", [](JobParams& p) { p.total_w = 0; }, "error: Canvas size 0x40 has no pixels.",
+         "done: 0/0 cancelled"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         JobParams job = params;
         c.arrange(job);
-        EXPECT_THAT(run_job_lines(job), ElementsAre(c.error, "done: 0/2 cancelled"));
+        EXPECT_THAT(run_job_lines(job), ElementsAre(c.error, c.done));
         EXPECT_FALSE(std::filesystem::exists(dir / "out"));
-    }
-}
-
-TEST_F(PlanSafetyTest, CanvasesWithoutPixelsOrAboveTheLimitFailTheJob)
-{
-    const std::pair<std::pair<int, int>, std::string> cases[] = {
-        {{0, 1200}, "error: Canvas size 0x1200 has no pixels."},
-        {{20000, 20000}, "error: Canvas size 20000x20000 is above the limit of 268402689 pixels."},
-    };
-    for (const auto& [size, error] : cases) {
-        SCOPED_TRACE(error);
-        params.total_w = size.first;
-        params.total_h = size.second;
-        EXPECT_THAT(run_job_lines(params), ElementsAre(error, "done: 0/2 cancelled"));
     }
 }
 

@@ -115,7 +115,7 @@ TEST(ShrinkOnLoad, CellsStayFaithfulToAFullSizeDecode)
     write_image(photo, photo_like(1600, 1200, 3));
     const int cell_w = 270, cell_h = 290;
 
-    const vips::VImage grid = compose_grid({photo}, 1, 2, cell_w, 2 * cell_h, 0, "black");
+    const vips::VImage grid = compose_grid({photo}, grid_spec(2, cell_w, 2 * cell_h, 0, "black"));
     const vips::VImage cell = grid.crop(0, 0, cell_w, cell_h);
     const vips::VImage reference = resize_exact(vips::VImage::new_from_file(photo.string().c_str()), cell_w, cell_h);
     EXPECT_GE(psnr(cell, reference), 36.0);

@@ -163,13 +163,28 @@ TEST_F(WorkerTest, NothingToDoEndsWithZeroOfOne)
     EXPECT_FALSE(std::filesystem::exists(dir / "out"));
 }
 
-TEST_F(WorkerTest, WatermarkFolderThatNamesNothingPlansNothing)
+TEST_F(WorkerTest, AWatermarkFolderThatIsNoFolderStopsTheJobWhileOneWithoutImagesPlansNothing)
 {
     write_images(dir / "shoot", 4);
-    params.watermark_path = (dir / "no-such-folder").string();
-    EXPECT_THAT(run(), ElementsAre("log: ⚠ Watermarking is enabled, but no watermark images were found.",
-                                   "log: No grids to create. Likely ran out of unique watermarks or none matched folders.",
-                                   "progress: 0/1", "done: 0/0"));
+    write_bytes(dir / "marks.txt", "not a folder");
+    std::filesystem::create_directories(dir / "empty-marks");
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"no-such-folder",
+         {"error: Watermark folder '" + (dir / "no-such-folder").string() + "' does not exist.",
+          "done: 0/0 cancelled"}},
+        {"marks.txt",
+         {"error: Watermark folder '" + (dir / "marks.txt").string() + "' is not a folder.", "done: 0/0 cancelled"}},
+        {"empty-marks",
+         {"log: ⚠ Watermarking is enabled, but no watermark images were found.",
+          "log: No grids to create. Likely ran out of unique watermarks or none matched folders.", "progress: 0/1",
+          "done: 0/0"}},
+    };
+    for (const auto& [folder, lines] : cases) {
+        SCOPED_TRACE(folder);
+        params.watermark_path = (dir / folder).string();
+        EXPECT_EQ(run(), lines);
+        EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+    }
 }
 
 TEST_F(WorkerTest, OtherImageCountsPerGridFailBeforeAnything)
@@ -286,12 +301,12 @@ TEST_F(WorkerTest, UpscaleScalesSavedFilesAndRejectsFactorsThatLeaveNoPixels)
     const auto lines = run();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_THAT(lines[0], StartsWith("error: "));
-    EXPECT_EQ(lines[1], "done: 0/1 cancelled");
+    EXPECT_EQ(lines[1], "done: 0/0 cancelled");
 
     params.upscale_factor = 1e300;
     EXPECT_THAT(run(), ElementsAre("error: Upscale factor 1e+300 makes the grid 2e+301 x 4e+301 pixels, above the "
                                    "limit of 268402689 pixels.",
-                                   "done: 0/1 cancelled"));
+                                   "done: 0/0 cancelled"));
 }
 
 TEST_F(WorkerTest, EveryGridTakesAWatermarkOfItsOwnAndSameNamedFoldersShareAPool)

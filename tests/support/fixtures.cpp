@@ -104,6 +104,19 @@ vips::VImage photo_like(int width, int height, int seed)
         .copy_memory();
 }
 
+GridSpec grid_spec(int per, int width, int height, int gap, const std::string& bg, CellFit fit, ReadingOptions reading)
+{
+    JobParams params;
+    params.images_per_grid = per;
+    params.total_w = width;
+    params.total_h = height;
+    params.gap = gap;
+    params.bg_color = bg;
+    params.fit = fit;
+    params.reading = reading;
+    return make_grid_spec(params);
+}
+
 void write_images(const std::filesystem::path& folder, int count, int size)
 {
     for (int i = 0; i < count; ++i)

@@ -8,7 +8,8 @@
 #include <vips/vips8>
 
 #include "engine/job/job_queue.h"
-#include "engine/options/color_reading.h"
+#include "engine/job/pixel_types.h"
+#include "engine/plan/grid_spec.h"
 
 namespace quillmere::testing {
 
@@ -53,6 +54,10 @@ void write_image(const std::filesystem::path& path, const vips::VImage& image);
 
 // A deterministic photo-like image: smooth regions, edges and fine texture.
 vips::VImage photo_like(int width, int height, int seed);
+
+// The grid of a job with these options, as the job works it out.
+GridSpec grid_spec(int per, int width, int height, int gap = 0, const std::string& bg = "black",
+                   CellFit fit = CellFit::stretch, ReadingOptions reading = {});
 
 // Writes `count` small solid JPEGs named 0.jpg, 1.jpg, ... in `folder`.
 void write_images(const std::filesystem::path& folder, int count, int size = 8);

@@ -1,0 +1,114 @@
+#include "engine/plan/grid_spec.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "engine/job/pixel_limit.h"
+#include "engine/options/color_reading.h"
+#include "engine/options/option_texts.h"
+
+namespace quillmere {
+
+namespace {
+
+// A number as a person would write it: "2.5", "1500", "1e+300", never 300 digits.
+std::string number_text(double number)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", number);
+    return text;
+}
+
+std::string count_text(int count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+Layout checked_layout(int images_per_grid)
+{
+    if (const std::optional<Layout> layout = layout_for(images_per_grid))
+        return *layout;
+    throw InvalidOptions("Images per grid must be 2, 4, 6, or 8.");
+}
+
+Rgb checked_background(const std::string& text)
+{
+    try {
+        return parse_color(text);
+    } catch (const std::invalid_argument& error) {
+        throw InvalidOptions(error.what());
+    }
+}
+
+PixelSize checked_canvas(int width, int height)
+{
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    if (width <= 0 || height <= 0)
+        throw InvalidOptions("Canvas size " + size + " has no pixels.");
+    if (static_cast<std::int64_t>(width) * height > kMaxImagePixels)
+        throw InvalidOptions("Canvas size " + size + " is above the limit of " + std::to_string(kMaxImagePixels) +
+                             " pixels.");
+    return {width, height};
+}
+
+// Refuses cells below one pixel on one axis, naming what leaves no room:
+// the gap when the canvas alone would have room, else the canvas.
+void check_cell_side(int cell, int canvas, int count, int gap, const char* side, const char* cells)
+{
+    if (cell >= 1)
+        return;
+    if (gap > 0 && canvas / count >= 1)
+        throw InvalidOptions("A gap of " + std::to_string(gap) + " pixels leaves no room for " +
+                             count_text(count, "cell", "cells") + " " + cells + " on a canvas " +
+                             count_text(canvas, "pixel", "pixels") + " " + side + ".");
+    throw InvalidOptions("A canvas " + count_text(canvas, "pixel", "pixels") + " " + side + " has no room for " +
+                         count_text(count, "cell", "cells") + " " + cells + ".");
+}
+
+CellGeometry checked_cells(Layout layout, PixelSize canvas, int gap)
+{
+    const CellGeometry cells = cell_geometry(layout, canvas.width, canvas.height, gap);
+    check_cell_side(cells.cell_w, canvas.width, layout.cols, gap, "wide", "across");
+    check_cell_side(cells.cell_h, canvas.height, layout.rows, gap, "high", "down");
+    if (static_cast<std::int64_t>(cells.cell_w) * cells.cell_h > kMaxImagePixels)
+        throw InvalidOptions("Cells of " + std::to_string(cells.cell_w) + " x " + std::to_string(cells.cell_h) +
+                             " pixels are above the limit of " + std::to_string(kMaxImagePixels) +
+                             " pixels: choose a larger gap or a smaller canvas.");
+    return cells;
+}
+
+PixelSize checked_output(PixelSize canvas, double factor)
+{
+    if (factor == 1.0)
+        return canvas;
+    const double width = std::trunc(canvas.width * factor);
+    const double height = std::trunc(canvas.height * factor);
+    const std::string start = "Upscale factor " + number_text(factor) + " makes the grid " + number_text(width) +
+                              " x " + number_text(height) + " pixels, ";
+    if (!(width >= 1 && height >= 1))
+        throw InvalidOptions(start + "below one pixel.");
+    if (width * height > static_cast<double>(kMaxImagePixels))
+        throw InvalidOptions(start + "above the limit of " + std::to_string(kMaxImagePixels) + " pixels.");
+    return {static_cast<int>(width), static_cast<int>(height)};
+}
+
+}  // namespace
+
+GridSpec make_grid_spec(const JobParams& params)
+{
+    GridSpec spec;
+    const Layout layout = checked_layout(params.images_per_grid);
+    spec.background = checked_background(params.bg_color);
+    spec.canvas = checked_canvas(params.total_w, params.total_h);
+    spec.cells = checked_cells(layout, spec.canvas, params.gap);
+    spec.fit = params.fit;
+    spec.reading = params.reading;
+    spec.upscale_factor = params.upscale_factor;
+    spec.output = checked_output(spec.canvas, params.upscale_factor);
+    return spec;
+}
+
+}  // namespace quillmere

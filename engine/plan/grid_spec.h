@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/job/cell_fit.h"
+#include "engine/job/job_params.h"
+#include "engine/job/pixel_types.h"
+#include "engine/job/reading_options.h"
+#include "engine/plan/layout.h"
+
+namespace quillmere {
+
+// What every grid of a job looks like, worked out once per job from its
+// JobParams and checked before any folder is walked or anything is written.
+// The grid code takes it and only computes pixels: every size in it is at
+// least one pixel and within the pixel limit.
+struct GridSpec {
+    PixelSize canvas;      // the grid as composed
+    CellGeometry cells;    // layout, cell size and gap on the canvas
+    Rgb background{};      // the canvas, the strips the cells leave, the room a fitted photo leaves
+    CellFit fit = CellFit::stretch;
+    ReadingOptions reading;
+    double upscale_factor = 1.0;  // exactly 1.0: the grid is saved as composed
+    PixelSize output;             // the grid as saved: the canvas times the factor, fractions dropped
+
+    int images_per_grid() const { return cells.layout.cols * cells.layout.rows; }
+    PixelSize cell_size() const { return {cells.cell_w, cells.cell_h}; }
+};
+
+// The grid of `params`. Throws InvalidOptions, one message per kind of
+// refusal, checked in this order: images per grid without a layout, a
+// background color that does not read, a canvas without pixels or above the
+// pixel limit, cells below one pixel (saying whether the gap or the canvas
+// leaves no room) or above the limit, and an upscaled grid below one pixel or
+// above the limit.
+GridSpec make_grid_spec(const JobParams& params);
+
+}  // namespace quillmere
