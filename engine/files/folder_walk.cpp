@@ -45,6 +45,13 @@ void walk_image_folders(const std::filesystem::path& root, const std::function<v
             continue;
 
         visit(std::move(walked));
+        // Siblings in byte order of their names, not in listing order, so that a
+        // seed makes the same grids from a copy of the tree on any file system.
+        // Siblings share their parent's path text, so whole paths compare as
+        // their names do.
+        std::sort(subfolders.begin(), subfolders.end(), [](const PendingFolder& a, const PendingFolder& b) {
+            return a.path.native() < b.path.native();
+        });
         std::move(subfolders.rbegin(), subfolders.rend(), std::back_inserter(pending));
     }
 }

@@ -24,7 +24,9 @@ struct WalkedFolder {
 using FolderFilter = std::function<bool(const std::filesystem::path& folder)>;
 
 // Walks the tree below `root` top-down: a folder before its subfolders, each
-// subfolder's whole subtree before its next sibling, siblings in listing order.
+// subfolder's whole subtree before its next sibling, siblings in name order:
+// their native names compared unit by unit (bytes on Linux, so "B" comes
+// before "a"), whatever order the file system lists them in.
 // Each folder is listed exactly once; that one listing gives both its images
 // and its subfolders. A folder that cannot be listed, or that `enter` turns
 // away, is passed over with its subtree. Links to folders are not followed,

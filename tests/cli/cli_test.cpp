@@ -540,6 +540,56 @@ TEST_F(BatchCommand, RunSavesGridsNumberedAcrossFoldersAndLogsEachFile)
     }());
 }
 
+TEST_F(BatchCommand, ASeedRepeatsTheRunOnACopyOfTheTreeMadeInAnotherOrder)
+{
+    // File systems list a folder in creation order, in its reverse or by a
+    // hash of the names; the two copies are made in opposite orders, and
+    // neither is the byte order of the names ("A" < "C" < "a2" < "b" < "é")
+    // that the walk follows.
+    const std::vector<std::string> folders = {"", "b", "A", "é", "C", "a2"};  // "" is the input folder itself
+    const auto copy_and_run = [&](const fs::path& root, bool reversed) {
+        std::vector<std::size_t> order = {0, 1, 2, 3, 4, 5};
+        if (reversed)
+            std::reverse(order.begin(), order.end());
+        for (std::size_t f : order)
+            fs::create_directories(root / "shoot" / folders[f]);
+        // Each photo of a color of its own, so that any other shuffle shows.
+        for (std::size_t f : order) {
+            for (int i = 0; i < 4; ++i) {
+                const int photo = reversed ? 3 - i : i;
+                write_solid_image(root / "shoot" / folders[f] / ("p" + std::to_string(photo) + ".png"), 8, 8,
+                                  {static_cast<std::uint8_t>(30 + 45 * f), static_cast<std::uint8_t>(20 + 60 * photo),
+                                   128});
+            }
+        }
+        return run_batch({"--input", "shoot", "--output", "out", "--size", "40x80", "--seed", "11"}, {.cwd = root});
+    };
+    const Outcome first = copy_and_run(dir / "one", false);
+    const Outcome second = copy_and_run(dir / "two", true);
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(second.status, 0) << second.err;
+
+    // Folders, and so the numbers, follow name order.
+    std::vector<std::string> folder_lines;
+    for (const std::string& line : lines_of(first.out)) {
+        if (line.find(" saved for: ") != std::string::npos)
+            folder_lines.push_back(line);
+    }
+    EXPECT_THAT(folder_lines, ElementsAre("✔ 2 grid(s) saved for: shoot", "✔ 2 grid(s) saved for: shoot/A",
+                                          "✔ 2 grid(s) saved for: shoot/C", "✔ 2 grid(s) saved for: shoot/a2",
+                                          "✔ 2 grid(s) saved for: shoot/b", "✔ 2 grid(s) saved for: shoot/é"));
+    const std::vector<std::string> files = files_below(dir / "one/out");
+    EXPECT_THAT(files, ElementsAre("shoot/1.jpg", "shoot/2.jpg", "shoot/A/3.jpg", "shoot/A/4.jpg", "shoot/C/5.jpg",
+                                   "shoot/C/6.jpg", "shoot/a2/7.jpg", "shoot/a2/8.jpg", "shoot/b/10.jpg",
+                                   "shoot/b/9.jpg", "shoot/é/11.jpg", "shoot/é/12.jpg"));
+
+    // The copy gives the same log, the same files and the same bytes.
+    EXPECT_EQ(second.out, first.out);
+    ASSERT_EQ(files_below(dir / "two/out"), files);
+    for (const std::string& file : files)
+        EXPECT_EQ(read_bytes(dir / "two/out" / file), read_bytes(dir / "one/out" / file)) << file;
+}
+
 TEST_F(BatchCommand, OptionValuesAreTakenVerbatimAndShapeNamesAndSizes)
 {
     write_pngs(in, 2, {100, 150, 200});

@@ -195,27 +195,6 @@ std::vector<std::string> relatives(const std::vector<Visit>& visits)
     return out;
 }
 
-bool is_below(const std::string& folder, const std::string& ancestor)
-{
-    return ancestor == "." ? folder != "." : folder.starts_with(ancestor + "/");
-}
-
-// Top-down: the root first, and every folder directly followed by its whole
-// subtree. Sibling order is the file system's, so only relative order is checked.
-void expect_pre_order(const std::vector<std::string>& order)
-{
-    ASSERT_FALSE(order.empty());
-    EXPECT_EQ(order.front(), ".");
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const auto descendants =
-            std::count_if(order.begin(), order.end(), [&](const auto& f) { return is_below(f, order[i]); });
-        for (std::size_t j = i + 1; j <= i + static_cast<std::size_t>(descendants) && j < order.size(); ++j)
-            EXPECT_TRUE(is_below(order[j], order[i])) << order[j] << " breaks into the subtree of " << order[i];
-        for (std::size_t j = 0; j < i; ++j)
-            EXPECT_FALSE(is_below(order[j], order[i])) << order[j] << " comes before its ancestor " << order[i];
-    }
-}
-
 class WalkImageFolders : public ::testing::Test {
 protected:
     WalkImageFolders()
@@ -245,10 +224,9 @@ protected:
 
 TEST_F(WalkImageFolders, VisitsEachFolderOnceTopDown)
 {
-    const auto visits = walk(root_);
-    const auto order = relatives(visits);
-    EXPECT_THAT(order, UnorderedElementsAre(".", "A", "A/A1", "A/A1/deep", "A/A2", "B", "B/B1", "C", "dir.png"));
-    expect_pre_order(order);
+    // Each folder directly followed by its whole subtree, siblings in name order.
+    EXPECT_THAT(relatives(walk(root_)),
+                ElementsAre(".", "A", "A/A1", "A/A1/deep", "A/A2", "B", "B/B1", "C", "dir.png"));
 }
 
 TEST_F(WalkImageFolders, EachFolderComesWithItsPathAndImages)
@@ -294,7 +272,7 @@ TEST_F(WalkImageFolders, UnlistableFolderIsPassedOverWithItsSubtree)
     if (running_as_root())
         GTEST_SKIP() << kNeedsUnprivilegedUser;
     fs::permissions(root_ / "A", fs::perms::none);
-    EXPECT_THAT(relatives(walk(root_)), UnorderedElementsAre(".", "B", "B/B1", "C", "dir.png"));
+    EXPECT_THAT(relatives(walk(root_)), ElementsAre(".", "B", "B/B1", "C", "dir.png"));
 }
 
 // ---------------------------------------------------------------- watermark pools

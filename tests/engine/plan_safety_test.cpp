@@ -109,6 +109,53 @@ TEST_F(PlanSafetyTest, APlanThatWouldReplaceWhatTheJobReadsIsRefusedBeforeAnythi
     }
 }
 
+TEST_F(PlanSafetyTest, AGridMovedToANumberLeftFreeMayNotReplaceWhatTheJobReads)
+{
+    // Grid 1 (shoot) has a photo that does not read and is skipped, so grid 2
+    // (shoot/sub) moves from sub/2.jpg to sub/1.jpg: a name no planned grid
+    // has, so only the check at the move can catch what lies there.
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& dir, JobParams& params)> arrange;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"link to a photo",
+         [](const std::filesystem::path& d, JobParams&) {
+             std::filesystem::create_directories(d / "out/shoot/sub");
+             std::filesystem::create_symlink(d / "shoot/sub/0.jpg", d / "out/shoot/sub/1.jpg");
+         },
+         "Output file '{dir}/out/shoot/sub/1.jpg' would replace the photo '{dir}/shoot/sub/0.jpg': choose an output "
+         "folder outside the photos."},
+        {"watermark",
+         [](const std::filesystem::path& d, JobParams& p) {
+             write_rgba_png(d / "out/shoot/sub/1.jpg", 8, 8, {255, 0, 0}, 100);
+             write_rgba_png(d / "out/shoot/sub/mark.png", 8, 8, {0, 255, 0}, 100);
+             p.watermark_path = (d / "out/shoot/sub").string();
+         },
+         "Output file '{dir}/out/shoot/sub/1.jpg' would replace the watermark '{dir}/out/shoot/sub/1.jpg': choose an "
+         "output folder outside the watermark folder."},
+    };
+    write_bytes(dir / "shoot/bad.jpg", "not a photo");
+    write_solid_image(dir / "shoot/good.jpg", 8, 8, {10, 20, 30});
+    write_images(dir / "shoot/sub", 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir / "out");
+        JobParams job = params;
+        job.input_path = (dir / "shoot").string();
+        job.skip_unreadable = true;
+        c.arrange(dir.path(), job);
+        const auto before = snapshot(dir.path());
+
+        EXPECT_THAT(run_job_lines(job),
+                    ElementsAre(StartsWith(with_dir("log: ⚠ Skipped grid: Cannot read image '{dir}/shoot/bad.jpg'")),
+                                "log: ✔ 0 grid(s) saved for: " + job.input_path, "error: " + with_dir(c.error),
+                                "done: 0/2 cancelled skipped 1"));
+        EXPECT_EQ(snapshot(dir.path()), before);
+    }
+}
+
 TEST_F(PlanSafetyTest, AnOutputFolderInsideThePhotosIsNeverReadAsPhotos)
 {
     // Run twice into photos/grids: the second run must plan the 4 photos

@@ -108,21 +108,33 @@ TEST(ResizeExact, LandsOnTheExactSizeForAwkwardRatios)
 
 TEST(ShrinkOnLoad, CellsStayFaithfulToAFullSizeDecode)
 {
-    // A camera-like JPEG four times larger than its cell decodes at a reduced
-    // scale; the cell must stay within 36 dB of a full decode + Lanczos3.
+    // A camera-like photo much larger than its cell decodes at half scale,
+    // and its cell stays within 46 dB of a full decode + Lanczos3, the bar
+    // decode_scale.h holds every cell to (this photo gives about 53 dB as a
+    // JPEG, 51 as a WebP). The WebP cell leaves Lanczos only 1.78 x 1.76,
+    // the least that the WebP rule decodes at half scale with; a JPEG that
+    // close decodes at full size.
+    struct Case {
+        const char* file;
+        int cell_w, cell_h;
+    };
+    const Case cases[] = {{"photo.jpg", 270, 290}, {"photo.webp", 450, 340}};
     TempDir dir;
-    const auto photo = dir / "photo.jpg";
-    write_image(photo, photo_like(1600, 1200, 3));
-    const int cell_w = 270, cell_h = 290;
+    const vips::VImage photo = photo_like(1600, 1200, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto file = dir / c.file;
+        write_image(file, photo);
 
-    const vips::VImage grid = compose_grid({photo}, grid_spec(2, cell_w, 2 * cell_h, 0, "black"));
-    const vips::VImage cell = grid.crop(0, 0, cell_w, cell_h);
-    const vips::VImage reference = resize_exact(vips::VImage::new_from_file(photo.string().c_str()), cell_w, cell_h);
-    EXPECT_GE(psnr(cell, reference), 36.0);
+        const vips::VImage grid = compose_grid({file}, grid_spec(2, c.cell_w, 2 * c.cell_h, 0, "black"));
+        const vips::VImage cell = grid.crop(0, 0, c.cell_w, c.cell_h);
+        const vips::VImage reference =
+            resize_exact(vips::VImage::new_from_file(file.string().c_str()), c.cell_w, c.cell_h);
+        EXPECT_GE(psnr(cell, reference), 46.0);
 
-    // And the decoder really did work at a reduced scale: 1/2 is the
-    // smallest that leaves Lanczos twice the cell on both axes.
-    EXPECT_EQ(decode_image(photo, Alpha::drop, cell_w, cell_h).width(), 800);
+        // And the decoder really did work at half scale.
+        EXPECT_EQ(decode_image(file, Alpha::drop, c.cell_w, c.cell_h).width(), 800);
+    }
 }
 
 TEST(ShrinkOnLoad, JpegScalesFollowWhatTheyMeasureOnPhotos)
