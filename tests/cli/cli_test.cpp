@@ -339,9 +339,9 @@ protected:
 // ---------------------------------------------------------------------------
 // Refusals before any job starts
 
-TEST_F(BatchCommand, RefusesBadNumbersFoldersAndCommandLinesWithExitTwo)
+TEST_F(BatchCommand, RefusesBadOptionsFoldersAndCommandLinesWithExitTwoAndTouchesNothing)
 {
-    write_images(in, 2);
+    write_images(in, 4);
     write_bytes(dir / "plain.txt", "not a folder");
     const std::string missing = s(dir / "missing");
 
@@ -406,11 +406,54 @@ TEST_F(BatchCommand, RefusesBadNumbersFoldersAndCommandLinesWithExitTwo)
         {"record named like an image", plus(folders, {"--record", s(dir / "list.jpg")}),
          "Error: The list of grids '" + s(dir / "list.jpg") +
              "' is named like an image: choose a file name ending in .csv.\n", true},
+        // Options that read as numbers or text but cannot make a grid.
+        {"images per grid without a layout", plus(folders, {"--per", "3"}),
+         invalid + "Images per grid must be 2, 4, 6, or 8.\n", true},
+        {"color that does not read", plus(folders, {"--bg", "notacolor"}),
+         invalid + "Unknown background color \"notacolor\": use #rgb, #rrggbb or a color name such as white.\n",
+         true},
+        {"color that does not read, in a preview",
+         {"--input", s(in), "--bg", "notacolor", "--preview", s(dir / "p.png")}, invalid, false, "notacolor"},
+        {"canvas without pixels", plus(folders, {"--size", "0x100"}),
+         invalid + "Canvas size 0x100 has no pixels.\n", true},
+        {"canvas above the pixel limit", plus(folders, {"--size", "20000x20000"}),
+         invalid + "Canvas size 20000x20000 is above the limit of 268402689 pixels.\n", true},
+        {"canvas too small for two rows", plus(folders, {"--size", "1x1"}),
+         invalid + "A canvas 1 pixel high has no room for 2 cells down.\n", true},
+        {"gap that leaves no room", plus(folders, {"--gap", "1200"}),
+         invalid + "A gap of 1200 pixels leaves no room for 2 cells down on a canvas 1200 pixels high.\n", true},
+        {"cells above the pixel limit", plus(folders, {"--gap", "-1000000000"}), invalid, false,
+         "above the limit of 268402689 pixels"},
+        {"upscale to nothing", plus(folders, {"--upscale", "0"}),
+         invalid + "Upscale factor 0 makes the grid 0 x 0 pixels, below one pixel.\n", true},
+        {"upscale past the pixel limit", plus(folders, {"--upscale", "1000"}), invalid, false,
+         "above the limit of 268402689 pixels"},
+        {"file numbers past the largest", plus(folders, {"--startnum", "2147483647"}),
+         invalid + "File numbers from 2147483647 to 2147483648 go past the largest file number, 2147483647: "
+                   "choose a smaller start number.\n",
+         true},
+        {"watermark folder that does not exist", plus(folders, {"--watermark", missing}),
+         invalid + "Watermark folder '" + missing + "' does not exist.\n", true},
+        {"watermark folder that is a file", plus(folders, {"--watermark", s(dir / "plain.txt")}),
+         invalid + "Watermark folder '" + s(dir / "plain.txt") + "' is not a folder.\n", true},
+        {"output that mirrors the photos onto themselves", {"--input", s(in), "--output", s(dir.path())},
+         "Error: Output folder '" + s(dir / "shoot/.") + "' is the photo folder '" + s(in) +
+             "': choose an output folder outside the photos.\n",
+         true},
     };
 
+    const auto tree = [&] {
+        std::vector<std::string> entries;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            entries.push_back(entry.path().string() + (entry.is_regular_file() ? " " + read_bytes(entry.path()) : ""));
+        std::sort(entries.begin(), entries.end());
+        return entries;
+    };
+    const std::vector<std::string> before = tree();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Outcome outcome = run_batch(c.arguments);
+        EXPECT_EQ(tree(), before) << "a refused job touches nothing";
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.out, "");
         if (c.exact) {
@@ -690,6 +733,7 @@ TEST_F(BatchCommand, RunWithNothingToDoLogsWhyAndCreatesNothing)
 {
     write_pngs(in, 3, {10, 10, 10});
     write_pngs(dir / "only-dogs" / "dogs", 2, {0, 0, 0});  // a subfolder pool that "shoot" does not match
+    fs::create_directories(dir / "no-marks");
 
     struct Case {
         const char* name;
@@ -700,8 +744,7 @@ TEST_F(BatchCommand, RunWithNothingToDoLogsWhyAndCreatesNothing)
         {"too few images for the layout", {"--per", "4"}, {kNotEnoughImages}},
         {"nothing requested", {"--requested", "0"}, {kNotEnoughImages}},
         {"negative request", {"--requested", "-3"}, {kNotEnoughImages}},
-        {"watermark folder that does not exist",
-         {"--watermark", s(dir / "no-marks")},
+        {"watermark folder without images", {"--watermark", s(dir / "no-marks")},
          {kNoWatermarkImages, kNoUniqueWatermarks}},
         {"watermark folder without a matching pool", {"--watermark", s(dir / "only-dogs")}, {kNoUniqueWatermarks}},
     };
@@ -754,46 +797,25 @@ TEST_F(BatchCommand, SkippedGridsExitThreeAndTheRecordAndSeedRepeatTheRun)
 
 TEST_F(BatchCommand, JobFailuresPrintTheErrorAndExitOne)
 {
-    write_pngs(in, 2, {50, 60, 70});
     const fs::path broken = dir / "broken";
     write_pngs(broken, 1, {50, 60, 70});
     write_bytes(broken / "bad.jpg", "this is text, not a JPEG");
 
-    struct Case {
-        const char* name;
-        std::vector<std::string> arguments;
-        std::string stderr_start;
-        std::string mentions = {};
+    const std::vector<std::vector<std::string>> cases = {
+        {"--output", s(out)},
+        {"--preview", s(dir / "p.png")},
     };
-    const std::string base_in = s(in);
-    const std::vector<Case> cases = {
-        {"colour the image library rejects", {"--bg", "notacolor"}, "Error: ", "notacolor"},
-        {"images per grid without a layout", {"--per", "3"}, "Error: Images per grid must be 2, 4, 6, or 8.\n"},
-        {"upscale factor of zero", {"--upscale", "0"}, "Error: ", "below one pixel"},
-        {"gap that leaves no room for a cell", {"--gap", "200"}, "Error: ", "leaves no room"},
-        {"image file that holds text", {"--input", s(broken)}, "Error: ", "bad.jpg"},
-        {"preview with a rejected colour",
-         {"--bg", "notacolor", "--preview", s(dir / "p.png")}, "Error: ", "notacolor"},
-    };
-    int index = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path case_out = dir / ("out" + std::to_string(index++));
-        const Outcome outcome =
-            run_batch(plus({"--input", base_in, "--output", s(case_out), "--size", "60x120"}, c.arguments));
+    for (const auto& arguments : cases) {
+        SCOPED_TRACE(arguments.front());
+        const Outcome outcome = run_batch(plus({"--input", s(broken), "--size", "60x120"}, arguments));
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.out, "");
-        EXPECT_THAT(outcome.err, StartsWith(c.stderr_start));
+        EXPECT_THAT(outcome.err, StartsWith("Error: "));
+        EXPECT_THAT(outcome.err, HasSubstr("bad.jpg"));
         EXPECT_EQ(lines_of(outcome.err).size(), 1u) << outcome.err;
-        if (!c.mentions.empty()) {
-            EXPECT_THAT(outcome.err, HasSubstr(c.mentions));
-        }
-        if (fs::exists(case_out)) {
-            EXPECT_THAT(files_below(case_out), IsEmpty());
-        }
     }
+    EXPECT_THAT(files_below(out), IsEmpty());
     EXPECT_FALSE(fs::exists(dir / "p.png"));
-    EXPECT_FALSE(fs::exists(dir / "out1")) << "a bad layout fails before anything is created";
 }
 
 TEST_F(BatchCommand, FailureAfterSavedGridsKeepsTheFinishedFiles)

@@ -439,7 +439,7 @@ class WorkerFailures : public JobsTest, public ::testing::WithParamInterface<Wor
 TEST_P(WorkerFailures, ShowTheErrorWhileLockedThenEndCancelled)
 {
     const WorkerFailure& failure = GetParam();
-    ui.value(failure.option).set(failure.text);
+    ui.value(failure.option).set(QString(failure.text).replace("{work}", qtext(work.path())));
     const QString started = failure.preview ? "Generating preview…" : "Working…";
 
     int opened = 0;
@@ -461,15 +461,19 @@ TEST_P(WorkerFailures, ShowTheErrorWhileLockedThenEndCancelled)
     if (failure.message.isEmpty()) {
         EXPECT_FALSE(dialogs->shown->front().text.isEmpty());
     } else {
-        EXPECT_EQ(dialogs->shown->front().text, failure.message);
+        EXPECT_EQ(dialogs->shown->front().text, QString(failure.message).replace("{work}", qtext(work.path())));
     }
     EXPECT_TRUE(controls_locked(false));
-    EXPECT_FALSE(fs::exists(output / "shoot/1.jpg"));
+    // Each is refused at the job's checks: said in the log, and nothing made.
+    EXPECT_TRUE(log_lines().contains(dialogs->shown->front().text)) << log_lines().join("|").toStdString();
+    EXPECT_FALSE(fs::exists(output));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, WorkerFailures,
     ::testing::Values(WorkerFailure{"UnknownColour", false, Option::bg, "notacolor", {}},
+                      WorkerFailure{"MissingWatermarkFolder", false, Option::watermark, "{work}/no-marks",
+                                    "Watermark folder '{work}/no-marks' does not exist."},
                       WorkerFailure{"ThreeImagesPerGrid", false, Option::per, "3",
                                     "Images per grid must be 2, 4, 6, or 8."},
                       WorkerFailure{"PreviewWithThreeImagesPerGrid", true, Option::per, "3",
