@@ -31,6 +31,8 @@ WatermarkPools build_watermark_map(const std::filesystem::path& watermark_root, 
     // Listing the folder itself may fail; that failure is the caller's to report.
     if (listing_error)
         throw std::filesystem::filesystem_error("cannot list the folder", watermark_root, listing_error);
+    // In name order, so the same names give the same pools on every copy of the folder.
+    std::sort(subfolders.begin(), subfolders.end());
     for (const auto& subfolder : subfolders) {
         PathList images = get_image_files(subfolder, kinds);
         if (!images.empty())

@@ -26,7 +26,8 @@ struct WatermarkPools {
 // Builds the pools of `watermark_root`. An empty path, or one that names no
 // folder (a link counts by its target), gives empty pools. A direct subfolder
 // contributes when it holds an image directly; of two subfolders whose names
-// differ only in case, the later one in the listing wins. Throws
+// differ only in case, the later one in byte order of the names wins
+// ("cats" over "Cats"), whatever order the file system lists them in. Throws
 // std::filesystem::filesystem_error only when the folder itself cannot be listed.
 // Each list is sorted by name before `engine` shuffles it, so a seeded engine
 // gives the same pools whatever order the file system lists the files in.

@@ -433,8 +433,9 @@ TEST_F(BuildWatermarkMap, FolderWithoutAnyImageGivesEmptyPools)
 
 TEST_F(BuildWatermarkMap, NamesDifferingOnlyInCaseShareOneKeyWithoutMerging)
 {
-    // This file system tells Cats from cats. The later subfolder in the listing
-    // that holds images wins; one without images replaces nothing.
+    // This file system tells Cats from cats. The later subfolder in byte
+    // order of the names that holds images wins, whatever the listing order;
+    // one without images replaces nothing.
     const fs::path marks = temp_ / "cased";
     touch(marks / "Cats" / "upper1.png");
     touch(marks / "Cats" / "upper2.png");
@@ -443,17 +444,10 @@ TEST_F(BuildWatermarkMap, NamesDifferingOnlyInCaseShareOneKeyWithoutMerging)
     touch(marks / "cats" / "lower3.png");
     touch(marks / "CATS" / "readme.txt");
 
-    std::vector<std::string> with_images;
-    for (const auto& entry : fs::directory_iterator(marks))
-        if (entry.path().filename() != "CATS")
-            with_images.push_back(entry.path().filename().native());
-    ASSERT_EQ(with_images.size(), 2u);
-    const std::string winner = with_images.back();
-
     const WatermarkPools pools = build_watermark_map(marks);
     ASSERT_EQ(pools.subfolder_map.size(), 1u);
     EXPECT_THAT(texts(pools.subfolder_map.at("cats")),
-                UnorderedElementsAreArray(texts(get_image_files(marks / winner))));
+                UnorderedElementsAreArray(texts(get_image_files(marks / "cats"))));
 }
 
 TEST_F(BuildWatermarkMap, UnlistableFolderFailsTheBuild)
