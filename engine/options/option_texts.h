@@ -8,8 +8,9 @@
 
 namespace quillmere {
 
-// A numeric option whose text is no number, or a number out of range.
-// what() names the option and quotes its text.
+// An option that cannot be used: a text that does not read as its kind
+// (what() names the option and quotes its text), or a value that no grid can
+// be made with, found when the job's grid and plan are checked.
 class InvalidOptions : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

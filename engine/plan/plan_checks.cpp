@@ -18,8 +18,8 @@ void check_numbers(const JobPlan& plan)
     constexpr long long kLargest = std::numeric_limits<int>::max();
     if (last > kLargest)
         throw InvalidOptions("File numbers from " + std::to_string(first) + " to " + std::to_string(last) +
-                                 " go past the largest file number, " + std::to_string(kLargest) +
-                                 ": choose a smaller start number.");
+                             " go past the largest file number, " + std::to_string(kLargest) +
+                             ": choose a smaller start number.");
 }
 
 void check_output_folders(const JobPlan& plan)
@@ -30,7 +30,7 @@ void check_output_folders(const JobPlan& plan)
             continue;
         if (const auto input = plan.input_folders.find(*identity); input != plan.input_folders.end())
             throw PlanRefused("Output folder '" + path_text(folder.output_folder) + "' is the photo folder '" +
-                                     path_text(input->second) + "': choose an output folder outside the photos.");
+                              path_text(input->second) + "': choose an output folder outside the photos.");
     }
 }
 
@@ -46,9 +46,8 @@ void refuse_targets_that_are_read(const ExistingTargets& existing_targets, const
         if (!identity)
             return;
         if (const auto target = existing_targets.find(*identity); target != existing_targets.end())
-            throw PlanRefused("Output file '" + path_text(*target->second) + "' would replace the " + what +
-                                     " '" + path_text(read) + "': choose an output folder outside the " + where +
-                                     ".");
+            throw PlanRefused("Output file '" + path_text(*target->second) + "' would replace the " + what + " '" +
+                              path_text(read) + "': choose an output folder outside the " + where + ".");
     };
     for (const PlannedFolder& folder : plan.folders) {
         for (const auto& image : folder.images)
