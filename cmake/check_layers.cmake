@@ -10,7 +10,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-set(layers text files job options plan estimate library color resample decode threads grid worker)
+set(layers text files job options plan estimate library threads color resample decode grid worker)
 set(core_layers text files job options plan estimate)
 set(front_ends ui cli app settings bench/probes)
 

@@ -18,7 +18,7 @@ fi
 
 scripts/bootstrap.sh
 
-targets=(fuzz_numbers fuzz_canvas_size fuzz_color fuzz_slugify fuzz_settings)
+targets=(fuzz_numbers fuzz_canvas_size fuzz_color fuzz_slugify fuzz_settings fuzz_exif fuzz_png_chunks fuzz_icc fuzz_cell)
 out=build/fuzz
 
 cmake -S fuzz -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null

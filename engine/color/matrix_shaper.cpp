@@ -17,6 +17,10 @@ using Matrix = std::array<std::array<double, 3>, 3>;
 constexpr int kEncodingSteps = 1 << 14;
 constexpr int kShareBits = 8;
 constexpr double kShareScale = kEncodingSteps << kShareBits;
+// A share may be at most 2^28 either way, so three of them and the rounding
+// always add up within 32 bits; a profile whose curves or matrix reach
+// further (sixteen times full scale) is left to lcms2.
+constexpr double kLargestShare = 1 << 28;
 
 constexpr cmsTagSignature kCurves[] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
 constexpr cmsTagSignature kColorants[] = {cmsSigRedColorantTag, cmsSigGreenColorantTag, cmsSigBlueColorantTag};
@@ -117,9 +121,13 @@ std::optional<MatrixShaperToSrgb> MatrixShaperToSrgb::from(cmsHPROFILE source)
             return std::nullopt;
         for (std::size_t value = 0; value < 256; ++value) {
             const double linear = cmsEvalToneCurveFloat(curve, static_cast<float>(value) / 255.0f);
-            for (std::size_t output = 0; output < 3; ++output)
-                tables.shares_[input][value][output] =
-                    static_cast<std::int32_t>(std::lround(to_srgb[output][input] * linear * kShareScale));
+            for (std::size_t output = 0; output < 3; ++output) {
+                const double share = std::round(to_srgb[output][input] * linear * kShareScale);
+                // Also false for NaN.
+                if (!(std::abs(share) <= kLargestShare))
+                    return std::nullopt;
+                tables.shares_[input][value][output] = static_cast<std::int32_t>(share);
+            }
         }
     }
     return tables;

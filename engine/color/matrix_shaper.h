@@ -16,8 +16,10 @@ namespace quillmere {
 // as lcms2's general 8-bit path, which matters on every row of a photo.
 class MatrixShaperToSrgb {
 public:
-    // Nothing when `source` is not such a profile, or carries lookup tables
-    // that colour management would prefer to its curves and matrix.
+    // Nothing when `source` is not such a profile, carries lookup tables
+    // that colour management would prefer to its curves and matrix, or has
+    // curves or a matrix beyond what the tables hold (values sixteen times
+    // full scale, or not numbers at all).
     static std::optional<MatrixShaperToSrgb> from(cmsHPROFILE source);
 
     // Converts `count` pixels of 3 bytes at `pixels` in place.

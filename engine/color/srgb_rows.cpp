@@ -1,43 +1,49 @@
 #include "engine/color/srgb_rows.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <limits>
 #include <mutex>
 #include <utility>
 
+#include "engine/threads/side_by_side.h"
+
 namespace quillmere {
 
 namespace {
 
-// Every level of every channel in steps of 15, which covers the ends, the
-// middle and the curves' bends of all three channels together.
-std::vector<unsigned char> probe_colors()
-{
-    std::vector<unsigned char> colors;
-    for (int r = 0; r <= 255; r += 15)
-        for (int g = 0; g <= 255; g += 15)
-            for (int b = 0; b <= 255; b += 15)
-                colors.insert(colors.end(), {static_cast<unsigned char>(r), static_cast<unsigned char>(g),
-                                             static_cast<unsigned char>(b)});
-    return colors;
-}
-
-// Whether the tables give lcms2's answer, to the rounding, on the probe
-// colors: a profile whose curves or white point lcms2 reads in some way the
-// tables do not follow keeps lcms2's own conversion.
+// Whether the tables give lcms2's answer to within one level on every one of
+// the 2^24 colors, so that they are only ever used where they are proven
+// right: a profile whose curves or white point lcms2 reads in some way the
+// tables do not follow keeps lcms2's own conversion. Converting every color
+// both ways takes about 0.2 s of CPU, split over both cores, once for each
+// profile the process meets.
 bool agree(const MatrixShaperToSrgb& tables, cmsHTRANSFORM transform)
 {
-    std::vector<unsigned char> expected = probe_colors();
-    std::vector<unsigned char> actual = expected;
-    const int count = static_cast<int>(expected.size() / 3);
-    cmsDoTransform(transform, expected.data(), expected.data(), static_cast<cmsUInt32Number>(count));
-    tables.convert(actual.data(), count);
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (std::abs(expected[i] - actual[i]) > 1)
-            return false;
-    }
-    return true;
+    // One red level at a time: all of green and blue.
+    constexpr int kColors = 256 * 256;
+    std::atomic<bool> disagree = false;
+    for_each_side_by_side(256, [&](std::size_t red) {
+        if (disagree)
+            return;
+        std::vector<unsigned char> expected(3 * kColors);
+        for (int i = 0; i < kColors; ++i) {
+            expected[3 * i] = static_cast<unsigned char>(red);
+            expected[3 * i + 1] = static_cast<unsigned char>(i >> 8);
+            expected[3 * i + 2] = static_cast<unsigned char>(i & 0xff);
+        }
+        std::vector<unsigned char> actual = expected;
+        cmsDoTransform(transform, expected.data(), expected.data(), kColors);
+        tables.convert(actual.data(), kColors);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            if (std::abs(expected[i] - actual[i]) > 1) {
+                disagree = true;
+                return;
+            }
+        }
+    });
+    return !disagree;
 }
 
 struct CachedConversion {
@@ -57,19 +63,14 @@ std::shared_ptr<const SrgbRows> SrgbRows::from_profile(const std::vector<unsigne
         return nullptr;
     static std::mutex mutex;
     static std::deque<CachedConversion> cache;
-    {
-        const std::lock_guard lock(mutex);
-        for (const CachedConversion& cached : cache) {
-            if (cached.profile == profile)
-                return cached.rows;
-        }
-    }
-    std::shared_ptr<const SrgbRows> rows = make(profile);
+    // Held while a conversion is made, so that photos met at once on both
+    // lanes wait for one proof of their profile instead of making two.
     const std::lock_guard lock(mutex);
     for (const CachedConversion& cached : cache) {
         if (cached.profile == profile)
-            return cached.rows;  // made meanwhile on another thread
+            return cached.rows;
     }
+    std::shared_ptr<const SrgbRows> rows = make(profile);
     cache.push_front({profile, rows});
     if (cache.size() > kCachedProfiles)
         cache.pop_back();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 namespace quillmere {
 
@@ -12,5 +13,8 @@ namespace quillmere {
 // fault found there fails the image depends on timing: without this check a
 // damaged or cut-short file could decode one time and fail the next.
 void check_png_chunks(const std::filesystem::path& path);
+
+// The same check on a whole file's bytes, signature included.
+void check_png_chunk_bytes(std::string_view bytes);
 
 }  // namespace quillmere

@@ -210,6 +210,13 @@ Profile rgb_profile(const cmsCIExyYTRIPLE& primaries, cmsToneCurve* curve)
 }
 
 // Display P3: the P3 primaries with a D65 white and the sRGB tone curve.
+// (1000 x)^1: a valid parametric curve that leaves full scale far behind.
+cmsToneCurve* steep_curve()
+{
+    const double params[] = {1.0, 1000.0, 0.0};
+    return cmsBuildParametricToneCurve(nullptr, 2, params);
+}
+
 Profile display_p3()
 {
     const double srgb_curve[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
@@ -332,6 +339,9 @@ TEST(Srgb, RowsConvertAsLcmsDoesWhateverTheRgbProfileIsMadeOf)
         {"Adobe RGB", rgb_profile(adobe_primaries, cmsBuildGamma(nullptr, 563.0 / 256)), true},
         {"linear sRGB", rgb_profile(srgb_primaries, cmsBuildGamma(nullptr, 1.0)), true},
         {"with a lookup table", std::move(with_table), false},
+        // Valid, but its curves reach a thousand times full scale: tables of
+        // 32-bit shares would overflow, so lcms2 converts it.
+        {"curves far past full scale", rgb_profile(adobe_primaries, steep_curve()), false},
     };
     std::vector<std::uint8_t> colors;
     for (int r = 0; r < 256; r += 5)
