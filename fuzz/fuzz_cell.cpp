@@ -48,14 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 {
     if (size < 1)
         return 0;
-    const quillmere::GridSpec spec = spec_for(data[0]);
+    const quillmere::GridSpec grid_spec = spec_for(data[0]);
     {
         std::ofstream file(photo_path(), std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     }
     try {
-        const vips::VImage cell = quillmere::make_cell(photo_path(), spec);
-        FUZZ_REQUIRE(cell.width() == spec.cells.cell_w && cell.height() == spec.cells.cell_h);
+        const vips::VImage cell = quillmere::make_cell(photo_path(), grid_spec);
+        FUZZ_REQUIRE(cell.width() == grid_spec.cells.cell_w && cell.height() == grid_spec.cells.cell_h);
         FUZZ_REQUIRE(cell.bands() == 3 && cell.format() == VIPS_FORMAT_UCHAR);
     } catch (const quillmere::UnreadableImage& error) {
         FUZZ_REQUIRE(error.path() == photo_path());

@@ -8,9 +8,9 @@
 
 namespace quillmere {
 
-vips::VImage compose_grid(const PathList& group, const GridSpec& spec)
+vips::VImage compose_grid(const PathList& group, const GridSpec& grid_spec)
 {
-    vips::VImage canvas = solid_image(spec.canvas.width, spec.canvas.height, spec.background);
+    vips::VImage canvas = solid_image(grid_spec.canvas.width, grid_spec.canvas.height, grid_spec.background);
     // Two sources are decoded and scaled side by side, so both cores work on
     // the slowest part of a grid; each cell is finished and copied out
     // before its lane opens the next file.
@@ -18,10 +18,10 @@ vips::VImage compose_grid(const PathList& group, const GridSpec& spec)
     for_each_side_by_side(group.size(), [&](std::size_t i) {
         // Every mode gives a whole cell, so overlapping cells cover each
         // other the same way whatever the fit.
-        cells[i] = make_cell(group[i], spec);
+        cells[i] = make_cell(group[i], grid_spec);
     });
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        const CellOrigin origin = spec.cells.origin(static_cast<int>(i));
+        const CellOrigin origin = grid_spec.cells.origin(static_cast<int>(i));
         canvas = canvas.insert(cells[i], origin.x, origin.y);
     }
     return canvas;

@@ -7,11 +7,11 @@
 
 namespace quillmere {
 
-// One grid as `spec` describes it, before any watermark or upscale: its
+// One grid as `grid_spec` describes it, before any watermark or upscale: its
 // canvas in the background color, each image of `group` made into its cell
 // (make_cell()), cells filling the top row left to right, then the bottom
 // row. Throws UnreadableImage naming a source that does not decode; never
 // returns a partial grid.
-vips::VImage compose_grid(const PathList& group, const GridSpec& spec);
+vips::VImage compose_grid(const PathList& group, const GridSpec& grid_spec);
 
 }  // namespace quillmere

@@ -12,11 +12,11 @@
 
 namespace quillmere {
 
-vips::VImage make_cell(const std::filesystem::path& photo, const GridSpec& spec)
+vips::VImage make_cell(const std::filesystem::path& photo, const GridSpec& grid_spec)
 {
-    const PixelSize cell = spec.cell_size();
-    const CellFit fit = spec.fit;
-    SourceDecoding source(photo, Alpha::drop, spec.reading);
+    const PixelSize cell = grid_spec.cell_size();
+    const CellFit fit = grid_spec.fit;
+    SourceDecoding source(photo, Alpha::drop, grid_spec.reading);
     const int orientation = source.orientation();
     const CellPlacement placement = place_photo(shown_size(source.stored_size(), orientation), cell, fit);
     // The photo is resampled as stored, to the turned size, and only the
@@ -38,7 +38,7 @@ vips::VImage make_cell(const std::filesystem::path& photo, const GridSpec& spec)
                 part = part.smartcrop(cell.width, cell.height,
                                       vips::VImage::option()->set("interesting", VIPS_INTERESTING_ATTENTION));
             if (fit == CellFit::fit)
-                part = solid_image(cell.width, cell.height, spec.background)
+                part = solid_image(cell.width, cell.height, grid_spec.background)
                            .insert(part, placement.offset_x, placement.offset_y);
             return part.copy_memory();
         });

@@ -5,12 +5,12 @@
 
 namespace quillmere {
 
-vips::VImage upscale_grid(const vips::VImage& grid, const GridSpec& spec)
+vips::VImage upscale_grid(const vips::VImage& grid, const GridSpec& grid_spec)
 {
-    if (spec.upscale_factor == 1.0)
+    if (grid_spec.upscale_factor == 1.0)
         return grid;
     return with_vips_context("Cannot upscale the grid",
-                             [&] { return resize_exact(grid, spec.output.width, spec.output.height); });
+                             [&] { return resize_exact(grid, grid_spec.output.width, grid_spec.output.height); });
 }
 
 }  // namespace quillmere

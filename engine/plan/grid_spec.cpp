@@ -99,16 +99,16 @@ PixelSize checked_output(PixelSize canvas, double factor)
 
 GridSpec make_grid_spec(const JobParams& params)
 {
-    GridSpec spec;
+    GridSpec grid_spec;
     const Layout layout = checked_layout(params.images_per_grid);
-    spec.background = checked_background(params.bg_color);
-    spec.canvas = checked_canvas(params.total_w, params.total_h);
-    spec.cells = checked_cells(layout, spec.canvas, params.gap);
-    spec.fit = params.fit;
-    spec.reading = params.reading;
-    spec.upscale_factor = params.upscale_factor;
-    spec.output = checked_output(spec.canvas, params.upscale_factor);
-    return spec;
+    grid_spec.background = checked_background(params.bg_color);
+    grid_spec.canvas = checked_canvas(params.total_w, params.total_h);
+    grid_spec.cells = checked_cells(layout, grid_spec.canvas, params.gap);
+    grid_spec.fit = params.fit;
+    grid_spec.reading = params.reading;
+    grid_spec.upscale_factor = params.upscale_factor;
+    grid_spec.output = checked_output(grid_spec.canvas, params.upscale_factor);
+    return grid_spec;
 }
 
 }  // namespace quillmere

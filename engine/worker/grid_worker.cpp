@@ -108,7 +108,7 @@ void GridWorker::run()
 
 void GridWorker::run_job()
 {
-    const GridSpec spec = make_grid_spec(params_);
+    const GridSpec grid_spec = make_grid_spec(params_);
     check_watermark_folder(params_.watermark_path);
     const std::uint64_t seed = params_.seed ? *params_.seed : draw_seed();
     std::mt19937_64 engine(seed);
@@ -134,7 +134,7 @@ void GridWorker::run_job()
 
     // A preview mostly needs only its first grid, so nothing is made ahead.
     GridPipeline grids(
-        grids_to_make(plan_), [&spec](const GridTask& task) { return make_grid(task, spec); },
+        grids_to_make(plan_), [&grid_spec](const GridTask& task) { return make_grid(task, grid_spec); },
         params_.mode == JobMode::run);
     for (const PlannedFolder& folder : plan_.folders) {
         // One of the two points where a cancel is seen: before each folder.

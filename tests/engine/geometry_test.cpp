@@ -151,11 +151,11 @@ TEST(GridSpec, CarriesTheCellsAndTheSavedSize)
     params.gap = 5;
     params.upscale_factor = 1.5;
     params.bg_color = "white";
-    const GridSpec spec = make_grid_spec(params);
-    EXPECT_EQ(spec.cell_size(), (PixelSize{266, 957}));
-    EXPECT_EQ(spec.images_per_grid(), 8);
-    EXPECT_EQ(spec.output, (PixelSize{1620, 2880}));
-    EXPECT_EQ(spec.background, (Rgb{255, 255, 255}));
+    const GridSpec made = make_grid_spec(params);
+    EXPECT_EQ(made.cell_size(), (PixelSize{266, 957}));
+    EXPECT_EQ(made.images_per_grid(), 8);
+    EXPECT_EQ(made.output, (PixelSize{1620, 2880}));
+    EXPECT_EQ(made.background, (Rgb{255, 255, 255}));
 }
 
 TEST(Geometry, OriginsFillTheTopRowFirst)
