@@ -19,11 +19,21 @@
 
 namespace {
 
+// The file each input is written to, one per process, removed when the process ends.
+struct PhotoFile {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("fuzz_cell_" + std::to_string(getpid()) + ".img");
+    ~PhotoFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+};
+
 const std::filesystem::path& photo_path()
 {
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("fuzz_cell_" + std::to_string(getpid()) + ".img");
-    return path;
+    static const PhotoFile file;
+    return file.path;
 }
 
 quillmere::GridSpec spec_for(unsigned char config)
