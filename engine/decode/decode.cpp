@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/decode/png_chunks.h"
 #include "engine/files/paths.h"
 #include "engine/job/pixel_limit.h"
+#include "engine/library/cancel_watch.h"
 #include "engine/library/vips_errors.h"
 #include "engine/resample/resize.h"
 
@@ -122,6 +124,8 @@ auto reading(const std::filesystem::path& path, const std::string& context, Work
         return with_vips_context(context, work);
     } catch (const UnreadableImage&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw UnreadableImage(path, context + ": out of memory");
     } catch (const std::runtime_error& error) {
         if (std::string_view(error.what()).starts_with(context))
             throw UnreadableImage(path, error.what());
@@ -159,11 +163,12 @@ vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int ta
 {
     SourceDecoding source(path, alpha, reading);
     source.start({target_width, target_height}, {0, 0, target_width, target_height});
-    return source.whole();
+    return source.made([](const vips::VImage& image) { return image; });
 }
 
-SourceDecoding::SourceDecoding(const std::filesystem::path& path, Alpha alpha, const ReadingOptions& reading_options)
-    : path_(path), context_(read_context(path)), alpha_(alpha), reading_(reading_options)
+SourceDecoding::SourceDecoding(const std::filesystem::path& path, Alpha alpha, const ReadingOptions& reading_options,
+                               const CancelFlag* cancel)
+    : path_(path), context_(read_context(path)), alpha_(alpha), reading_(reading_options), cancel_(cancel)
 {
     reading(path_, context_, [&] {
         const ImageFormat format = image_format(path, reading_.heif);
@@ -201,36 +206,36 @@ void SourceDecoding::start(PixelSize target, PixelRect window)
         header_.reset();
         if (reading_.srgb)
             image = convert_to_srgb(image);
-        decoded_ = to_srgb8(image, alpha_).copy_memory();
+        decoded_ = to_srgb8(image, alpha_);
     });
 }
 
-vips::VImage SourceDecoding::whole()
+vips::VImage SourceDecoding::made(const Way& way)
 {
-    if (!stream_)
-        return *decoded_;
-    reading(path_, context_, [&] { stream_->finish(); });
-    return reading(path_, context_, [&] { return to_srgb8(stream_->image(), alpha_).copy_memory(); });
+    std::optional<vips::VImage> result;
+    std::string failure;
+    try {
+        const vips::VImage source = stream_ ? to_srgb8(stream_->image(), alpha_) : *decoded_;
+        stop_on_cancel(source, cancel_);
+        result = way(source).copy_memory();
+    } catch (const vips::VError& error) {
+        failure = take_vips_message(error);
+    } catch (const std::bad_alloc&) {
+        failure = "out of memory";
+    } catch (const std::runtime_error& error) {
+        failure = error.what();
+    }
+    // A file that fails part-way fails with the decoder's words.
+    if (stream_)
+        reading(path_, context_, [&] { stream_->finish(); });
+    if (!result)
+        throw UnreadableImage(path_, context_ + ": " + failure);
+    return *result;
 }
 
 vips::VImage SourceDecoding::scaled(PixelSize size, PixelRect window)
 {
-    const auto scale = [&](const vips::VImage& source) { return resize_window(source, size, window).copy_memory(); };
-    if (!stream_)
-        return with_vips_context("Cannot scale image", [&] { return scale(*decoded_); });
-
-    std::optional<vips::VImage> cell;
-    std::string scale_failure;
-    try {
-        cell = scale(stream_->image());
-    } catch (const vips::VError& error) {
-        scale_failure = take_vips_message(error);
-    }
-    // A file that fails part-way fails the cell with the decoder's words.
-    reading(path_, context_, [&] { stream_->finish(); });
-    if (!cell)
-        throw std::runtime_error("Cannot scale image: " + scale_failure);
-    return *cell;
+    return made([&](const vips::VImage& source) { return resize_window(source, size, window); });
 }
 
 }  // namespace quillmere

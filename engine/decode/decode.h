@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 
 #include <vips/vips8>
 
+#include "engine/job/job_queue.h"
 #include "engine/job/pixel_types.h"
 #include "engine/job/reading_options.h"
 
@@ -52,15 +54,20 @@ vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int ta
 class JpegStream;
 
 // A source on its way into a cell or onto a grid: opened and checked at once,
-// then decoded at the scale its way asks for, and for a cell resampled to its
-// size. A JPEG decodes on a thread of its own while the resampling already
-// works on the rows it has; other formats decode first. Either way one
-// decoded source is held.
+// then decoded at the scale its way asks for, and made into what the way
+// makes of it. A JPEG decodes on a thread of its own while the resampling
+// already works on the rows it has, and is held at the decoded scale; other
+// formats stream, row by row, straight into the way, so a source of any size
+// costs memory in proportion to what is made of it.
 class SourceDecoding {
 public:
+    using Way = std::function<vips::VImage(const vips::VImage&)>;
+
     // Reads the file's header (the whole file for PNG), to be decoded as
-    // decode_image() describes. Throws as decode_image() does.
-    SourceDecoding(const std::filesystem::path& path, Alpha alpha, const ReadingOptions& reading = {});
+    // decode_image() describes. With `cancel`, raising it stops the decoding
+    // within a strip of rows. Throws as decode_image() does.
+    SourceDecoding(const std::filesystem::path& path, Alpha alpha, const ReadingOptions& reading = {},
+                   const CancelFlag* cancel = nullptr);
     ~SourceDecoding();
 
     // The size as stored.
@@ -73,17 +80,19 @@ public:
     // Starts decoding, at a reduced scale when the whole source is on its
     // way to `target` (a size in its stored orientation), of which only
     // `window` is wanted: a JPEG then decodes only the part that resampling
-    // to the window reads, and whole() is not available. Call once, before
-    // whole() or scaled(). Throws as decode_image() does.
+    // to the window reads. Call once, before made(). Throws as
+    // decode_image() does.
     void start(PixelSize target, PixelRect window);
 
-    // The decoded image, at the scale it was decoded at, in memory.
-    vips::VImage whole();
+    // What `way` makes of the decoded image (at the scale it was decoded
+    // at), evaluated into memory. `way` gets a lazy image that may be read
+    // only once, top to bottom, as the library's operations read. Call once.
+    // Throws UnreadableImage, "Cannot read image '<path>': ...", for any
+    // failure on the way: the file's, the way's, out of memory, a cancel.
+    vips::VImage made(const Way& way);
 
-    // The part `window` of the source resampled to `size` (resize_window()),
-    // in memory; 3 bands with Alpha::drop. Throws std::runtime_error:
-    // "Cannot read image '<path>': ..." when the file fails part-way,
-    // "Cannot scale image: ..." when resampling fails.
+    // made() of the part `window` of the source resampled to `size`
+    // (resize_window()).
     vips::VImage scaled(PixelSize size, PixelRect window);
 
 private:
@@ -91,12 +100,13 @@ private:
     std::string context_;
     Alpha alpha_;
     ReadingOptions reading_;
+    const CancelFlag* cancel_;
     PixelSize stored_;
     int orientation_ = 1;
     ImageFormat format_ = ImageFormat::other;
     std::unique_ptr<JpegStream> stream_;
     std::optional<vips::VImage> header_;   // formats other than JPEG: read, not decoded
-    std::optional<vips::VImage> decoded_;  // formats other than JPEG
+    std::optional<vips::VImage> decoded_;  // formats other than JPEG: lazy, read in order
 };
 
 }  // namespace quillmere

@@ -8,7 +8,7 @@
 
 namespace quillmere {
 
-vips::VImage compose_grid(const PathList& group, const GridSpec& grid_spec)
+vips::VImage compose_grid(const PathList& group, const GridSpec& grid_spec, const CancelFlag* cancel)
 {
     vips::VImage canvas = solid_image(grid_spec.canvas.width, grid_spec.canvas.height, grid_spec.background);
     // Two sources are decoded and scaled side by side, so both cores work on
@@ -18,7 +18,7 @@ vips::VImage compose_grid(const PathList& group, const GridSpec& grid_spec)
     for_each_side_by_side(group.size(), [&](std::size_t i) {
         // Every mode gives a whole cell, so overlapping cells cover each
         // other the same way whatever the fit.
-        cells[i] = make_cell(group[i], grid_spec);
+        cells[i] = make_cell(group[i], grid_spec, cancel);
     });
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const CellOrigin origin = grid_spec.cells.origin(static_cast<int>(i));

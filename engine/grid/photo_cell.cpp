@@ -1,5 +1,7 @@
 #include "engine/grid/photo_cell.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 #include <stdexcept>
 
@@ -9,16 +11,101 @@
 #include "engine/grid/cell_placement.h"
 #include "engine/library/solid_image.h"
 #include "engine/library/vips_errors.h"
+#include "engine/resample/resize.h"
 
 namespace quillmere {
 
-vips::VImage make_cell(const std::filesystem::path& photo, const GridSpec& grid_spec)
+namespace {
+
+// The smart fill looks at the whole photo scaled to cover the cell while that
+// is at most this many cells long; a longer photo (a panorama, a strip) is
+// looked at squashed to that length, so the look costs what the cell does.
+constexpr int kSmartLookCells = 8;
+
+bool too_long_to_look_at(PixelSize scaled, PixelSize cell)
+{
+    return scaled.width > kSmartLookCells * static_cast<long long>(cell.width) ||
+           scaled.height > kSmartLookCells * static_cast<long long>(cell.height);
+}
+
+// Where along one side of `scaled` samples the cell's `side` samples go,
+// centred on `centre` (a position in `scaled`) and kept inside it.
+int centred_start(double centre, int side, int scaled)
+{
+    const long long start = std::llround(centre - side / 2.0);
+    return static_cast<int>(std::clamp<long long>(start, 0, scaled - side));
+}
+
+// The cell-sized window of the photo scaled to `scaled` (as seen) that the
+// smart fill keeps, for a photo too long to look at whole. The library's
+// attention search works on a 32 x 32 reduction of what it is given, so
+// squashing the long side first moves what it finds very little.
+PixelRect smart_window(const std::filesystem::path& photo, const GridSpec& grid_spec, PixelSize scaled,
+                       const CancelFlag* cancel)
 {
     const PixelSize cell = grid_spec.cell_size();
-    const CellFit fit = grid_spec.fit;
-    SourceDecoding source(photo, Alpha::drop, grid_spec.reading);
+    const auto shortened = [](int side, int cell_side) {
+        return static_cast<int>(std::min<long long>(side, kSmartLookCells * static_cast<long long>(cell_side)));
+    };
+    const auto share = [](int cell_side, int look_side, int side) {
+        return static_cast<int>(std::max<long long>(1, static_cast<long long>(cell_side) * look_side / side));
+    };
+    const PixelSize look{shortened(scaled.width, cell.width), shortened(scaled.height, cell.height)};
+    SourceDecoding source(photo, Alpha::drop, grid_spec.reading, cancel);
     const int orientation = source.orientation();
-    const CellPlacement placement = place_photo(shown_size(source.stored_size(), orientation), cell, fit);
+    const PixelSize stored_look = shown_size(look, orientation);
+    source.start(stored_look, {0, 0, stored_look.width, stored_look.height});
+    const vips::VImage seen =
+        turn_upright(source.scaled(stored_look, {0, 0, stored_look.width, stored_look.height}), orientation);
+    int attention_x = 0;
+    int attention_y = 0;
+    with_vips_context("Cannot scale image", [&] {
+        // The crop's size only places the crop; the attention is found
+        // on the whole of `seen`.
+        seen.smartcrop(share(cell.width, look.width, scaled.width), share(cell.height, look.height, scaled.height),
+                       vips::VImage::option()
+                           ->set("interesting", VIPS_INTERESTING_ATTENTION)
+                           ->set("attention_x", &attention_x)
+                           ->set("attention_y", &attention_y));
+    });
+    const double to_scaled_x = static_cast<double>(scaled.width) / look.width;
+    const double to_scaled_y = static_cast<double>(scaled.height) / look.height;
+    return {centred_start((attention_x + 0.5) * to_scaled_x, cell.width, scaled.width),
+            centred_start((attention_y + 0.5) * to_scaled_y, cell.height, scaled.height), cell.width, cell.height};
+}
+
+// The steps after the resampling, on the small scaled photo: turned upright,
+// cut by what it shows (smart fill), placed on the background (fit).
+vips::VImage finish_cell(vips::VImage part, int orientation, CellFit fit, const CellPlacement& placement,
+                         const GridSpec& grid_spec)
+{
+    const PixelSize cell = grid_spec.cell_size();
+    return with_vips_context("Cannot scale image", [&] {
+        part = turn_upright(part, orientation);
+        if (fit == CellFit::fill_smart)
+            part = part.smartcrop(cell.width, cell.height,
+                                  vips::VImage::option()->set("interesting", VIPS_INTERESTING_ATTENTION));
+        if (fit == CellFit::fit)
+            part = solid_image(cell.width, cell.height, grid_spec.background)
+                       .insert(part, placement.offset_x, placement.offset_y);
+        return part.copy_memory();
+    });
+}
+
+}  // namespace
+
+vips::VImage make_cell(const std::filesystem::path& photo, const GridSpec& grid_spec, const CancelFlag* cancel)
+{
+    const PixelSize cell = grid_spec.cell_size();
+    CellFit fit = grid_spec.fit;
+    SourceDecoding source(photo, Alpha::drop, grid_spec.reading, cancel);
+    const int orientation = source.orientation();
+    CellPlacement placement = place_photo(shown_size(source.stored_size(), orientation), cell, fit);
+    if (fit == CellFit::fill_smart && too_long_to_look_at(placement.scaled, cell)) {
+        // Chosen on a look at the whole photo; from there on it is a fill.
+        placement.window = smart_window(photo, grid_spec, placement.scaled, cancel);
+        fit = CellFit::fill;
+    }
     // The photo is resampled as stored, to the turned size, and only the
     // small result is turned: resampling never needs the source turned.
     const PixelSize scaled = shown_size(placement.scaled, orientation);
@@ -32,16 +119,7 @@ vips::VImage make_cell(const std::filesystem::path& photo, const GridSpec& grid_
     // A failure here is still this photo's: it names the file, and a job
     // that skips unreadable photos skips it.
     try {
-        return with_vips_context("Cannot scale image", [&] {
-            part = turn_upright(part, orientation);
-            if (fit == CellFit::fill_smart)
-                part = part.smartcrop(cell.width, cell.height,
-                                      vips::VImage::option()->set("interesting", VIPS_INTERESTING_ATTENTION));
-            if (fit == CellFit::fit)
-                part = solid_image(cell.width, cell.height, grid_spec.background)
-                           .insert(part, placement.offset_x, placement.offset_y);
-            return part.copy_memory();
-        });
+        return finish_cell(part, orientation, fit, placement, grid_spec);
     } catch (const std::bad_alloc&) {
         throw UnreadableImage(photo, "Cannot read image '" + path_text(photo) + "': out of memory");
     } catch (const std::runtime_error& error) {

@@ -8,21 +8,26 @@
 namespace quillmere {
 
 vips::VImage apply_watermark(const vips::VImage& base_img, const std::filesystem::path& watermark_img_path,
-                             const ReadingOptions& reading)
+                             const ReadingOptions& reading, const CancelFlag* cancel)
 {
     // Colors as viewers show them, but the mark as stored: a watermark is
     // drawn for the grid's shape, whatever its tag says.
     ReadingOptions as_stored = reading;
     as_stored.upright = false;
-    const vips::VImage mark =
-        decode_image(watermark_img_path, Alpha::keep, base_img.width(), base_img.height(), as_stored);
+    const int width = base_img.width();
+    const int height = base_img.height();
+    SourceDecoding mark(watermark_img_path, Alpha::keep, as_stored, cancel);
+    mark.start({width, height}, {0, 0, width, height});
+    // Stretched over the whole grid with premultiplied alpha, so the color
+    // of fully transparent pixels never bleeds into the edges it touches.
+    // Eight bits per sample are enough for the resampling and halve the
+    // memory traffic of a float pipeline. The mark streams into its
+    // resampling, so only the grid-sized result is held.
+    const vips::VImage scaled = mark.made([&](const vips::VImage& source) {
+        return resize_exact(source.premultiply().round(VIPS_OPERATION_ROUND_RINT).cast(VIPS_FORMAT_UCHAR), width,
+                            height);
+    });
     return with_vips_context("Cannot apply watermark '" + path_text(watermark_img_path) + "'", [&] {
-        // Stretched over the whole grid with premultiplied alpha, so the color
-        // of fully transparent pixels never bleeds into the edges it touches.
-        // Eight bits per sample are enough for the resampling and halve the
-        // memory traffic of a float pipeline.
-        const vips::VImage premultiplied = mark.premultiply().round(VIPS_OPERATION_ROUND_RINT).cast(VIPS_FORMAT_UCHAR);
-        const vips::VImage scaled = resize_exact(premultiplied, base_img.width(), base_img.height());
         const vips::VImage alpha = scaled[3];
         const vips::VImage color = scaled.extract_band(0, vips::VImage::option()->set("n", 3));
         // out = watermark * alpha + grid * (1 - alpha), the watermark already weighted.

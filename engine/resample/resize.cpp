@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/resample/lanczos.h"
+#include "engine/resample/ordered_reduction.h"
 
 namespace quillmere {
 
@@ -14,6 +15,11 @@ vips::VImage resize_exact(vips::VImage image, int width, int height)
 
 vips::VImage resize_window(vips::VImage image, PixelSize scaled, PixelRect window)
 {
+    // A source streaming from its file is read once, in order: a reduction
+    // that reads many input rows per output row would otherwise have its
+    // threads ask for rows the file has already gone past.
+    if (scaled.height < image.height() && reads_in_order(image))
+        return reduce_in_order(image, scaled, window);
     struct Pass {
         Axis axis;
         int size;

@@ -6,11 +6,11 @@
 
 namespace quillmere {
 
-vips::VImage make_grid(const GridTask& task, const GridSpec& grid_spec)
+vips::VImage make_grid(const GridTask& task, const GridSpec& grid_spec, const CancelFlag* cancel)
 {
-    vips::VImage grid = compose_grid(task.sources, grid_spec);
+    vips::VImage grid = compose_grid(task.sources, grid_spec, cancel);
     if (task.watermark)
-        grid = apply_watermark(grid, *task.watermark, grid_spec.reading);
+        grid = apply_watermark(grid, *task.watermark, grid_spec.reading, cancel);
     // Evaluated here, on the thread that makes it, not later by whoever saves it.
     return upscale_grid(grid, grid_spec).copy_memory();
 }

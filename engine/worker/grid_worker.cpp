@@ -134,7 +134,8 @@ void GridWorker::run_job()
 
     // A preview mostly needs only its first grid, so nothing is made ahead.
     GridPipeline grids(
-        grids_to_make(plan_), [&grid_spec](const GridTask& task) { return make_grid(task, grid_spec); },
+        grids_to_make(plan_),
+        [&grid_spec, this](const GridTask& task) { return make_grid(task, grid_spec, cancel_.get()); },
         params_.mode == JobMode::run);
     for (const PlannedFolder& folder : plan_.folders) {
         // One of the two points where a cancel is seen: before each folder.
@@ -167,8 +168,15 @@ GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, Gr
         vips::VImage grid;
         try {
             grid = grids.take();
-        } catch (const UnreadableImage& error) {
-            if (!skip_grid(task, error))
+        } catch (const std::exception& error) {
+            // A cancel stops a grid in the middle, which then fails: that
+            // is the cancel, not a fault of its photos.
+            if (cancel_->load()) {
+                end_cancelled(grids);
+                return Ending::stopped;
+            }
+            const auto* unreadable = dynamic_cast<const UnreadableImage*>(&error);
+            if (!unreadable || !skip_grid(task, *unreadable))
                 throw;
             continue;
         }

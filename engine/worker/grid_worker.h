@@ -29,8 +29,10 @@ class UnreadableImage;
 // Contract with the front end:
 // - every job ends with exactly one DoneMessage, and nothing follows it;
 // - an ErrorMessage comes at most once, right before a DoneMessage marked cancelled;
-// - the cancel flag is read only before each folder and before each grid, so
-//   the grid in progress is always finished (and saved) first;
+// - the cancel flag is read before each folder and before each grid, and
+//   while a grid's photos are read: a cancel then drops the grid in progress
+//   unsaved, so even a huge photo stops within a strip of rows; every grid
+//   saved before stays;
 // - with watermarking on, no watermark serves two grids of one job;
 // - every check that needs no pixel (the grid's options, the watermark
 //   folder, the plan's numbers and targets) is made before anything is

@@ -4,6 +4,7 @@
 #include "engine/decode/decode_scale.h"
 #include "engine/grid/compose.h"
 #include "engine/resample/lanczos.h"
+#include "engine/resample/ordered_reduction.h"
 #include "engine/resample/resize.h"
 #include "tests/support/fixtures.h"
 
@@ -103,6 +104,51 @@ TEST(ResizeExact, LandsOnTheExactSizeForAwkwardRatios)
         // The weights sum to one, so a flat color stays exactly flat.
         EXPECT_EQ(result.min(), 90);
         EXPECT_EQ(result.max(), 200);
+    }
+}
+
+TEST(ResizeWindow, AStreamedSourceGivesTheSamePixelsReadOnceInOrder)
+{
+    // A PNG read from its file in order goes through the passes row by row as
+    // it arrives; its result must be the same, to the bit, as resampling the
+    // whole decoded image, for every kind of reduction and window.
+    struct Case {
+        int bands;
+        PixelSize from;
+        PixelSize scaled;
+        PixelRect window;
+    };
+    const Case cases[] = {
+        {3, {900, 700}, {90, 70}, {0, 0, 90, 70}},      // both axes, far
+        {3, {300, 2000}, {300, 41}, {0, 0, 300, 41}},   // down only
+        {4, {640, 480}, {100, 75}, {10, 20, 50, 30}},    // a window, with alpha
+        {1, {50, 900}, {400, 300}, {100, 40, 200, 120}}, // down and across, widened
+        {3, {1, 3000}, {1, 30}, {0, 0, 1, 30}},          // one pixel wide
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bands) + " bands, " + std::to_string(c.from.width) + "x" +
+                     std::to_string(c.from.height) + " -> " + std::to_string(c.scaled.width) + "x" +
+                     std::to_string(c.scaled.height));
+        const auto file = dir / ("source" + std::to_string(c.bands) + ".png");
+        vips::VImage source = photo_like(c.from.width, c.from.height, c.bands);
+        if (c.bands == 1)
+            source = source[0];
+        if (c.bands == 4)
+            source = source.bandjoin(source[1]);
+        write_image(file, source);
+        const auto load = [&](VipsAccess access) {
+            return vips::VImage::pngload(file.string().c_str(), vips::VImage::option()->set("access", access));
+        };
+        const vips::VImage streamed = load(VIPS_ACCESS_SEQUENTIAL);
+        ASSERT_TRUE(reads_in_order(streamed));
+        const vips::VImage whole = load(VIPS_ACCESS_RANDOM).copy_memory();
+        ASSERT_FALSE(reads_in_order(whole));
+        const vips::VImage expected = resize_window(whole, c.scaled, c.window).copy_memory();
+        const vips::VImage result = resize_window(streamed, c.scaled, c.window).copy_memory();
+        ASSERT_EQ(result.width(), c.window.width);
+        ASSERT_EQ(result.height(), c.window.height);
+        EXPECT_EQ((result - expected).abs().max(), 0);
     }
 }
 

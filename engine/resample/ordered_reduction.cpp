@@ -1,0 +1,182 @@
+#include "engine/resample/ordered_reduction.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/resample/lanczos.h"
+#include "engine/resample/resample_rows.h"
+
+namespace quillmere {
+
+namespace {
+
+using Sample = unsigned char;
+
+// The rows of the input that the vertical pass still needs, each the
+// columns [first, end) that the horizontal pass reads, in a ring of as many
+// rows as one output row reads.
+class RowRing {
+public:
+    RowRing(int rows, std::size_t samples) : rows_(rows), samples_(samples), data_(samples * rows) {}
+    Sample* row(int index) { return &data_[static_cast<std::size_t>(index % rows_) * samples_]; }
+
+private:
+    int rows_;
+    std::size_t samples_;
+    std::vector<Sample> data_;
+};
+
+struct OrderedReduction {
+    vips::VImage input;  // keeps the source alive as long as the result
+    int bands;
+    ResampleTaps rows;                  // the vertical pass, over the window's rows
+    std::optional<ResampleTaps> columns;  // the horizontal pass, when the width changes
+    InputSpan span;                     // the input columns that are read
+    int window_x;                       // the first column kept, without a horizontal pass
+    int width;                          // of the result
+
+    std::mutex mutex;
+    RowRing ring;
+    int next_input;  // guarded by mutex: the first input row not yet read
+    int rows_made = 0;  // guarded by mutex
+    std::vector<Sample> result;  // guarded by mutex: the rows made so far
+    std::vector<Sample> summed;  // a row of the vertical pass
+    std::vector<const Sample*> inputs;
+    ColumnSums sums;
+    std::vector<Pixel> widened;
+
+    OrderedReduction(const vips::VImage& image, PixelSize scaled, PixelRect window)
+        : input(image),
+          bands(image.bands()),
+          rows(lanczos3_taps(image.height(), scaled.height, window.y, window.height)),
+          span(scaled.width == image.width()
+                   ? InputSpan{window.x, window.x + window.width}
+                   : lanczos3_span(image.width(), scaled.width, window.x, window.width)),
+          window_x(window.x),
+          width(window.width),
+          ring(rows.count, static_cast<std::size_t>(span.end - span.first) * static_cast<std::size_t>(bands)),
+          next_input(rows.first.front()),
+          result(static_cast<std::size_t>(window.height) * static_cast<std::size_t>(width) *
+                 static_cast<std::size_t>(bands)),
+          summed(static_cast<std::size_t>(span.end - span.first) * static_cast<std::size_t>(bands)),
+          inputs(static_cast<std::size_t>(rows.count))
+    {
+        if (scaled.width != image.width())
+            columns = lanczos3_taps(image.width(), scaled.width, window.x, window.width);
+    }
+
+    std::size_t row_samples() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(bands); }
+
+    // Reads the input rows up to `end` into the ring, through `region`.
+    bool read_to(VipsRegion* region, int end)
+    {
+        const std::size_t samples = summed.size();
+        while (next_input < end) {
+            // Strips of at most 16 rows: never more than the ring holds
+            // past the rows still needed.
+            const int count = std::min(end - next_input, 16);
+            VipsRect strip{span.first, next_input, span.end - span.first, count};
+            if (vips_region_prepare(region, &strip))
+                return false;
+            for (int y = next_input; y < next_input + count; ++y)
+                std::memcpy(ring.row(y), VIPS_REGION_ADDR(region, span.first, y), samples);
+            next_input += count;
+        }
+        return true;
+    }
+
+    template <int Bands>
+    void horizontal(Sample* q)
+    {
+        resample_row<Sample, Bands>(summed.data(), span.first, span.end - span.first, q, 0, width, *columns, widened);
+    }
+
+    // Makes the next row of the result; false when the input fails.
+    bool make_row(VipsRegion* region)
+    {
+        const auto y = static_cast<std::size_t>(rows_made);
+        const int first = rows.first[y];
+        if (!read_to(region, first + rows.count))
+            return false;
+        for (int k = 0; k < rows.count; ++k)
+            inputs[static_cast<std::size_t>(k)] = ring.row(first + k);
+        vertical_row(inputs.data(), &rows.weights[y * static_cast<std::size_t>(rows.count)], rows.count,
+                     static_cast<int>(summed.size()), summed.data(), sums);
+        Sample* q = &result[y * row_samples()];
+        if (!columns) {
+            std::memcpy(q, &summed[static_cast<std::size_t>(window_x - span.first) * static_cast<std::size_t>(bands)],
+                        row_samples());
+        } else if (bands == 1) {
+            horizontal<1>(q);
+        } else if (bands == 3) {
+            horizontal<3>(q);
+        } else {
+            horizontal<4>(q);
+        }
+        ++rows_made;
+        return true;
+    }
+};
+
+int generate(VipsRegion* out, void* sequence, void*, void* client, gboolean*)
+{
+    auto* in = static_cast<VipsRegion*>(sequence);
+    auto& state = *static_cast<OrderedReduction*>(client);
+    const VipsRect& area = out->valid;
+    std::lock_guard lock(state.mutex);
+    while (state.rows_made < area.top + area.height) {
+        if (!state.make_row(in))
+            return -1;
+    }
+    const std::size_t pixel = static_cast<std::size_t>(state.bands);
+    for (int y = area.top; y < area.top + area.height; ++y)
+        std::memcpy(VIPS_REGION_ADDR(out, area.left, y),
+                    &state.result[static_cast<std::size_t>(y) * state.row_samples() +
+                                  static_cast<std::size_t>(area.left) * pixel],
+                    static_cast<std::size_t>(area.width) * pixel);
+    return 0;
+}
+
+void free_state(VipsImage*, gpointer state)
+{
+    delete static_cast<OrderedReduction*>(state);
+}
+
+}  // namespace
+
+bool reads_in_order(const vips::VImage& image)
+{
+    const int bands = image.bands();
+    return vips_image_is_sequential(image.get_image()) && image.format() == VIPS_FORMAT_UCHAR &&
+           (bands == 1 || bands == 3 || bands == 4);
+}
+
+vips::VImage reduce_in_order(const vips::VImage& image, PixelSize scaled, PixelRect window)
+{
+    if (!reads_in_order(image) || scaled.height >= image.height())
+        throw std::invalid_argument("reduce_in_order: only for a reduction down of an image read in order");
+    auto state = std::make_unique<OrderedReduction>(image, scaled, window);
+
+    VipsImage* input = image.get_image();
+    VipsImage* out = vips_image_new();
+    if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_FATSTRIP, input, nullptr)) {
+        g_object_unref(out);
+        throw vips::VError();
+    }
+    out->Xsize = window.width;
+    out->Ysize = window.height;
+    g_signal_connect(out, "close", G_CALLBACK(free_state), state.get());
+    OrderedReduction* client = state.release();  // owned by `out` from here on
+    if (vips_image_generate(out, vips_start_one, generate, vips_stop_one, input, client)) {
+        g_object_unref(out);
+        throw vips::VError();
+    }
+    return vips::VImage(out);
+}
+
+}  // namespace quillmere

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <vips/vips8>
+
+#include "engine/job/pixel_types.h"
+
+namespace quillmere {
+
+// Whether `image` can be read only once, top to bottom (a PNG or WebP
+// streaming from its file), and reduce_in_order() takes it: 8-bit, 1, 3 or 4
+// bands.
+bool reads_in_order(const vips::VImage& image);
+
+// resize_window(image, scaled, window) for an image that reads_in_order()
+// and is reduced down (scaled.height below its height): the same pixels to
+// the bit, from the same two passes in the same order. The rows are read in
+// order, a strip at a time, by whichever thread asks for the result first,
+// and each goes through both passes as soon as the rows it needs are in, so
+// only the input rows that one output row reads are held, with the result.
+vips::VImage reduce_in_order(const vips::VImage& image, PixelSize scaled, PixelRect window);
+
+}  // namespace quillmere
