@@ -28,20 +28,22 @@ bool too_long_to_look_at(PixelSize scaled, PixelSize cell)
            scaled.height > kSmartLookCells * static_cast<long long>(cell.height);
 }
 
-// Where along one side of `scaled` samples the cell's `side` samples go,
-// centred on `centre` (a position in `scaled`) and kept inside it.
-int centred_start(double centre, int side, int scaled)
+// Where a stretch of `length` samples of a side of `scaled` samples starts
+// when centred on `centre` (a position along that side) and kept inside it.
+int centred_start(double centre, int length, int scaled)
 {
-    const long long start = std::llround(centre - side / 2.0);
-    return static_cast<int>(std::clamp<long long>(start, 0, scaled - side));
+    const long long start = std::llround(centre - length / 2.0);
+    return static_cast<int>(std::clamp<long long>(start, 0, scaled - length));
 }
 
-// The cell-sized window of the photo scaled to `scaled` (as seen) that the
-// smart fill keeps, for a photo too long to look at whole. The library's
-// attention search works on a 32 x 32 reduction of what it is given, so
-// squashing the long side first moves what it finds very little.
-PixelRect smart_window(const std::filesystem::path& photo, const GridSpec& grid_spec, PixelSize scaled,
-                       const CancelFlag* cancel)
+// For a photo too long to look at whole, scaled to `scaled` (as seen): the
+// stretch of it, kSmartLookCells cells long, around what the smart fill is
+// drawn to on a look at the whole photo squashed to that length. The
+// library's attention search works on a 32 x 32 reduction of what it is
+// given, so on the whole photo it can only point at one of 32 stretches;
+// the cell is then cut from this stretch as from any photo.
+PixelRect smart_stretch(const std::filesystem::path& photo, const GridSpec& grid_spec, PixelSize scaled,
+                        const CancelFlag* cancel)
 {
     const PixelSize cell = grid_spec.cell_size();
     const auto shortened = [](int side, int cell_side) {
@@ -60,8 +62,8 @@ PixelRect smart_window(const std::filesystem::path& photo, const GridSpec& grid_
     int attention_x = 0;
     int attention_y = 0;
     with_vips_context("Cannot scale image", [&] {
-        // The crop's size only places the crop; the attention is found
-        // on the whole of `seen`.
+        // The crop's size only places the crop; the attention is found on
+        // the whole of `seen`.
         seen.smartcrop(share(cell.width, look.width, scaled.width), share(cell.height, look.height, scaled.height),
                        vips::VImage::option()
                            ->set("interesting", VIPS_INTERESTING_ATTENTION)
@@ -70,8 +72,8 @@ PixelRect smart_window(const std::filesystem::path& photo, const GridSpec& grid_
     });
     const double to_scaled_x = static_cast<double>(scaled.width) / look.width;
     const double to_scaled_y = static_cast<double>(scaled.height) / look.height;
-    return {centred_start((attention_x + 0.5) * to_scaled_x, cell.width, scaled.width),
-            centred_start((attention_y + 0.5) * to_scaled_y, cell.height, scaled.height), cell.width, cell.height};
+    return {centred_start((attention_x + 0.5) * to_scaled_x, look.width, scaled.width),
+            centred_start((attention_y + 0.5) * to_scaled_y, look.height, scaled.height), look.width, look.height};
 }
 
 // The steps after the resampling, on the small scaled photo: turned upright,
@@ -97,15 +99,14 @@ vips::VImage finish_cell(vips::VImage part, int orientation, CellFit fit, const 
 vips::VImage make_cell(const std::filesystem::path& photo, const GridSpec& grid_spec, const CancelFlag* cancel)
 {
     const PixelSize cell = grid_spec.cell_size();
-    CellFit fit = grid_spec.fit;
+    const CellFit fit = grid_spec.fit;
     SourceDecoding source(photo, Alpha::drop, grid_spec.reading, cancel);
     const int orientation = source.orientation();
     CellPlacement placement = place_photo(shown_size(source.stored_size(), orientation), cell, fit);
-    if (fit == CellFit::fill_smart && too_long_to_look_at(placement.scaled, cell)) {
-        // Chosen on a look at the whole photo; from there on it is a fill.
-        placement.window = smart_window(photo, grid_spec, placement.scaled, cancel);
-        fit = CellFit::fill;
-    }
+    // The smart fill cuts its cell from the whole scaled photo, or from the
+    // stretch of a very long one that draws the eye.
+    if (fit == CellFit::fill_smart && too_long_to_look_at(placement.scaled, cell))
+        placement.window = smart_stretch(photo, grid_spec, placement.scaled, cancel);
     // The photo is resampled as stored, to the turned size, and only the
     // small result is turned: resampling never needs the source turned.
     const PixelSize scaled = shown_size(placement.scaled, orientation);

@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -47,6 +48,7 @@ struct Outcome {
     int status = -1;  // exit status, or 128 + signal when killed by one
     std::string out;
     std::string err;
+    long peak_kb = -1;  // the most memory the process had resident, in kilobytes
 };
 
 std::vector<std::string> lines_of(const std::string& text)
@@ -68,8 +70,6 @@ std::vector<std::string> lines_of(const std::string& text)
 // How the program is started, beyond its arguments.
 struct Launch {
     fs::path cwd = {};
-    // A program, with its arguments, that runs the command (a timer, say).
-    std::vector<std::string> wrapper = {};
     // Bytes that no file written may exceed: a write past it fails with EFBIG,
     // as on a full disk, instead of raising the signal that would end the process.
     std::optional<rlim_t> file_size_limit = {};
@@ -81,8 +81,7 @@ class Child {
 public:
     explicit Child(const std::vector<std::string>& arguments, const Launch& launch = {})
     {
-        std::vector<std::string> texts = launch.wrapper;
-        texts.push_back(QUILLMERE_BATCH_PATH);
+        std::vector<std::string> texts{QUILLMERE_BATCH_PATH};
         texts.insert(texts.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (std::string& text : texts)
@@ -165,9 +164,11 @@ public:
             pump();
         }
         int wait_status = 0;
-        while (waitpid(pid_, &wait_status, 0) < 0 && errno == EINTR) {
+        rusage usage{};
+        while (wait4(pid_, &wait_status, 0, &usage) < 0 && errno == EINTR) {
         }
         pid_ = -1;
+        outcome_.peak_kb = usage.ru_maxrss;
         if (WIFEXITED(wait_status))
             outcome_.status = WEXITSTATUS(wait_status);
         else if (WIFSIGNALED(wait_status))
@@ -952,28 +953,23 @@ TEST_F(BatchCommand, AnyFileOrFolderNameWorksAndLinksToFoldersAreNotFollowed)
 // ---------------------------------------------------------------------------
 // Memory
 
-// The peak resident memory of one run in kilobytes, as /usr/bin/time reports it.
-long peak_rss_kb(const std::vector<std::string>& arguments, const fs::path& report)
+// The peak resident memory of one run in kilobytes.
+long peak_rss_kb(const std::vector<std::string>& arguments)
 {
-    const Outcome outcome = run_batch(arguments, {.wrapper = {"/usr/bin/time", "-v", "-o", report.string()}});
+    const Outcome outcome = run_batch(arguments);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    const std::string key = "Maximum resident set size (kbytes): ";
-    const std::string text = read_bytes(report);
-    const std::size_t at = text.find(key);
-    return at == std::string::npos ? -1 : std::stol(text.substr(at + key.size()));
+    return outcome.peak_kb;
 }
 
 TEST_F(BatchCommand, TwoHundredMegapixelSourcesAddOnlyTheirReducedDecode)
 {
-    if (!fs::exists("/usr/bin/time"))
-        GTEST_SKIP() << "/usr/bin/time is missing (Debian package \"time\"), so peak memory cannot be measured";
     // 20000 x 10000 pixels, 600 MB decoded; the library writes it a strip at a time.
     write_solid_image(in / "big.jpg", 20000, 10000, {90, 120, 150});
     fs::create_hard_link(in / "big.jpg", in / "same.jpg");
     write_images(dir / "small", 2);
 
-    const long small = peak_rss_kb({"--input", s(dir / "small"), "--output", s(out)}, dir / "small.txt");
-    const long big = peak_rss_kb({"--input", s(in), "--output", s(out)}, dir / "big.txt");
+    const long small = peak_rss_kb({"--input", s(dir / "small"), "--output", s(out)});
+    const long big = peak_rss_kb({"--input", s(in), "--output", s(out)});
     ASSERT_GT(small, 0);
     ASSERT_GT(big, 0);
     // Cells of 600 x 600 take a 1/8 decode of 2500 x 1250 pixels, about 9 MB,
@@ -986,6 +982,76 @@ TEST_F(BatchCommand, TwoHundredMegapixelSourcesAddOnlyTheirReducedDecode)
 #endif
     EXPECT_LT(big - small, kAllowedExtraKb) << "peak " << big << " kB against " << small << " kB for small sources";
     EXPECT_TRUE(decodes_completely(out / "shoot" / "1.jpg"));
+}
+
+TEST_F(BatchCommand, ExtremePhotosAndMarksTakeMemoryByTheCellNotBySource)
+{
+    // Each source is inside the pixel limit and small on disk, but would take
+    // from a quarter of a gigabyte to all memory if it were decoded whole or scaled
+    // whole; streamed into its 600 x 600 cell (or its 600 x 1200 grid, for
+    // the mark) it takes a few strips of rows.
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> write;  // the extreme source, into a folder
+        std::vector<std::string> arguments;
+        bool is_mark = false;
+    };
+    const Rgb blue{60, 90, 200};
+    const Case cases[] = {
+        {"16000 x 16000 PNG", [&](const fs::path& p) { write_solid_image(p / "huge.png", 16000, 16000, blue); },
+         {"--fit", "stretch"}},
+        {"1 x 60000 PNG, smart fill", [&](const fs::path& p) { write_solid_image(p / "strip.png", 1, 60000, blue); },
+         {"--fit", "fill-smart"}},
+        {"1 x 60000 PNG, fit", [&](const fs::path& p) { write_solid_image(p / "strip.png", 1, 60000, blue); },
+         {"--fit", "fit"}},
+        {"60000 x 1 PNG, fill", [&](const fs::path& p) { write_solid_image(p / "strip.png", 60000, 1, blue); },
+         {"--fit", "fill"}},
+        {"8 x 65000 JPEG, smart fill",
+         [&](const fs::path& p) { write_image(p / "strip.jpg", photo_like(8, 65000, 3)); }, {"--fit", "fill-smart"}},
+        {"8000 x 8000 RGBA mark", [&](const fs::path& p) { write_rgba_png(p / "mark.png", 8000, 8000, blue, 90); },
+         {}, true},
+    };
+    write_images(dir / "small", 2);
+    const long small = peak_rss_kb({"--input", s(dir / "small"), "--output", s(dir / "small-out")});
+    ASSERT_GT(small, 0);
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long kAllowedExtraKb = 300 * 1024;
+#else
+    constexpr long kAllowedExtraKb = 100 * 1024;
+#endif
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path root = dir / ("case" + std::to_string(index++));
+        const fs::path photos = root / "shoot";
+        write_images(photos, c.is_mark ? 2 : 1);
+        c.write(c.is_mark ? root / "marks" : photos);
+        std::vector<std::string> arguments{"--input", s(photos), "--output", s(root / "out")};
+        if (c.is_mark)
+            arguments.insert(arguments.end(), {"--watermark", s(root / "marks")});
+        const Outcome outcome = run_batch(plus(arguments, c.arguments));
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_TRUE(decodes_completely(root / "out" / "shoot" / "1.jpg"));
+        EXPECT_LT(outcome.peak_kb - small, kAllowedExtraKb) << "peak " << outcome.peak_kb << " kB against " << small
+                                                            << " kB for small sources";
+    }
+}
+
+TEST_F(BatchCommand, ASignalStopsTheJobInsideAHugeSourceAndSavesNothingOfIt)
+{
+    // Stretching this mark over the grid takes seconds; the signal comes
+    // while it is read, once the job has made its output folder.
+    write_images(in, 2);
+    write_rgba_png(marks / "mark.png", 12000, 12000, {200, 200, 200}, 90);
+    Child child({"--input", s(in), "--output", s(out), "--watermark", s(marks)});
+    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    while (!fs::exists(out / "shoot") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    child.send(SIGTERM);
+    const Outcome outcome = child.finish();
+    EXPECT_EQ(outcome.status, 130) << outcome.err;
+    EXPECT_THAT(outcome.out, ::testing::HasSubstr("Cancelled by user."));
+    EXPECT_FALSE(fs::exists(out / "shoot" / "1.jpg"));
 }
 
 // ---------------------------------------------------------------------------

@@ -181,19 +181,33 @@ TEST(CellFit, FillOnAJpegDecodesOnlyTheWindowYetGivesTheSameCell)
 
 TEST(CellFit, FillSmartKeepsTheDetailedPartAndGivesTheSameCellEveryTime)
 {
-    // A flat grey photo with a busy patch near its right edge: the centre
-    // cut of fill shows only grey, the smart cut must show the patch.
-    TempDir dir;
-    const vips::VImage flat = solid_image(400, 100, {128, 128, 128});
-    const vips::VImage busy = photo_like(70, 70, 3);
-    write_image(dir / "busy.png", flat.insert(busy, 310, 15));
-    const auto cell = [&](CellFit fit) {
-        return compose_grid({dir / "busy.png"}, grid_spec(2, 100, 200, 0, "black", fit)).extract_area(0, 0, 100, 100);
+    // A flat grey photo with a busy patch near one end: the centre cut of
+    // fill shows only grey, the smart cut must show the patch, whether the
+    // photo is looked at whole or, far longer than the cell, squashed.
+    struct Case {
+        const char* name;
+        PixelSize photo;
+        int patch_x, patch_y;
     };
-    EXPECT_LT(cell(CellFit::fill).deviate(), 1.0);
-    const vips::VImage smart = cell(CellFit::fill_smart).copy_memory();
-    EXPECT_GT(smart.extract_area(20, 20, 60, 60).deviate(), 20.0);
-    EXPECT_EQ(max_difference(smart, cell(CellFit::fill_smart)), 0);
+    const Case cases[] = {
+        {"wide, looked at whole", {400, 100}, 310, 15},
+        {"far wider than the cell", {3000, 100}, 2890, 15},
+        {"far taller than the cell", {100, 3000}, 15, 2100},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir / (std::string(c.name) + ".png");
+        const vips::VImage flat = solid_image(c.photo.width, c.photo.height, {128, 128, 128});
+        write_image(file, flat.insert(photo_like(70, 70, 3), c.patch_x, c.patch_y));
+        const auto cell = [&](CellFit fit) {
+            return compose_grid({file}, grid_spec(2, 100, 200, 0, "black", fit)).extract_area(0, 0, 100, 100);
+        };
+        EXPECT_LT(cell(CellFit::fill).deviate(), 1.0);
+        const vips::VImage smart = cell(CellFit::fill_smart).copy_memory();
+        EXPECT_GT(smart.extract_area(20, 20, 60, 60).deviate(), 20.0);
+        EXPECT_EQ(max_difference(smart, cell(CellFit::fill_smart)), 0);
+    }
 }
 
 }  // namespace

@@ -195,6 +195,25 @@ TEST(ComposeGrid, SourcesThatDoNotDecodeFailNamingTheFile)
                 ::testing::ThrowsMessage<UnreadableImage>(HasSubstr("missing.jpg")));
 }
 
+TEST(ComposeGrid, ARaisedCancelStopsThePhotosWhileTheyAreRead)
+{
+    // Without the cancel each photo makes its cell; with it raised, the
+    // reading stops at its first strip of rows and the grid fails.
+    TempDir dir;
+    const PathList photos = {dir / "big.jpg", dir / "big.png"};
+    for (const auto& photo : photos)
+        write_solid_image(photo, 6000, 6000, {30, 60, 90});
+    for (const auto& photo : photos) {
+        SCOPED_TRACE(photo.filename().string());
+        const GridSpec two_cells = grid_spec(2, 600, 1200, 0, "black");
+        CancelFlag cancel{false};
+        EXPECT_EQ(compose_grid({photo}, two_cells, &cancel).width(), 600);
+        cancel = true;
+        EXPECT_THAT([&] { compose_grid({photo}, two_cells, &cancel); },
+                    ::testing::ThrowsMessage<UnreadableImage>(HasSubstr("killed")));
+    }
+}
+
 TEST(ComposeGrid, TheFirstSourceThatFailsIsTheOneReported)
 {
     // Sources are decoded two at a time, but the failure reported is the one
