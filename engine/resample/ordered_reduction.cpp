@@ -17,6 +17,14 @@ namespace {
 
 using Sample = unsigned char;
 
+// Above this many bytes of input rows held for the vertical pass, the rows
+// are narrowed by the horizontal pass as they come in, and only the narrowed
+// rows are held. Only a very wide photo reduced to very few rows comes here
+// (a 100000 x 2684 panorama fitted into a cell would hold 300 MB); photos
+// of ordinary shapes hold a few megabytes and keep the pass order of every
+// other resampling, pixel for pixel.
+constexpr std::size_t kMostHeldBytes = 16u << 20;
+
 // The rows of the input that the vertical pass still needs, each the
 // columns [first, end) that the horizontal pass reads, in a ring of as many
 // rows as one output row reads.
@@ -39,13 +47,14 @@ struct OrderedReduction {
     InputSpan span;                     // the input columns that are read
     int window_x;                       // the first column kept, without a horizontal pass
     int width;                          // of the result
+    bool across_first;                  // the horizontal pass goes first, as rows come in
 
     std::mutex mutex;
     RowRing ring;
     int next_input;  // guarded by mutex: the first input row not yet read
     int rows_made = 0;  // guarded by mutex
     std::vector<Sample> result;  // guarded by mutex: the rows made so far
-    std::vector<Sample> summed;  // a row of the vertical pass
+    std::vector<Sample> summed;  // a row of the vertical pass, over the span
     std::vector<const Sample*> inputs;
     ColumnSums sums;
     std::vector<Pixel> widened;
@@ -59,7 +68,10 @@ struct OrderedReduction {
                    : lanczos3_span(image.width(), scaled.width, window.x, window.width)),
           window_x(window.x),
           width(window.width),
-          ring(rows.count, static_cast<std::size_t>(span.end - span.first) * static_cast<std::size_t>(bands)),
+          across_first(scaled.width < image.width() &&
+                       held_bytes(rows.count, span.end - span.first, bands) > kMostHeldBytes),
+          ring(rows.count, static_cast<std::size_t>(across_first ? width : span.end - span.first) *
+                               static_cast<std::size_t>(bands)),
           next_input(rows.first.front()),
           result(static_cast<std::size_t>(window.height) * static_cast<std::size_t>(width) *
                  static_cast<std::size_t>(bands)),
@@ -68,6 +80,11 @@ struct OrderedReduction {
     {
         if (scaled.width != image.width())
             columns = lanczos3_taps(image.width(), scaled.width, window.x, window.width);
+    }
+
+    static std::size_t held_bytes(int rows, int width, int bands)
+    {
+        return static_cast<std::size_t>(rows) * static_cast<std::size_t>(width) * static_cast<std::size_t>(bands);
     }
 
     std::size_t row_samples() const { return static_cast<std::size_t>(width) * static_cast<std::size_t>(bands); }
@@ -83,17 +100,28 @@ struct OrderedReduction {
             VipsRect strip{span.first, next_input, span.end - span.first, count};
             if (vips_region_prepare(region, &strip))
                 return false;
-            for (int y = next_input; y < next_input + count; ++y)
-                std::memcpy(ring.row(y), VIPS_REGION_ADDR(region, span.first, y), samples);
+            for (int y = next_input; y < next_input + count; ++y) {
+                const auto* row = reinterpret_cast<const Sample*>(VIPS_REGION_ADDR(region, span.first, y));
+                if (across_first)
+                    horizontal(row, ring.row(y));
+                else
+                    std::memcpy(ring.row(y), row, samples);
+            }
             next_input += count;
         }
         return true;
     }
 
-    template <int Bands>
-    void horizontal(Sample* q)
+    // The horizontal pass of `row`, the input columns of the span, into `q`.
+    void horizontal(const Sample* row, Sample* q)
     {
-        resample_row<Sample, Bands>(summed.data(), span.first, span.end - span.first, q, 0, width, *columns, widened);
+        const int row_width = span.end - span.first;
+        if (bands == 1)
+            resample_row<Sample, 1>(row, span.first, row_width, q, 0, width, *columns, widened);
+        else if (bands == 3)
+            resample_row<Sample, 3>(row, span.first, row_width, q, 0, width, *columns, widened);
+        else
+            resample_row<Sample, 4>(row, span.first, row_width, q, 0, width, *columns, widened);
     }
 
     // Makes the next row of the result; false when the input fails.
@@ -105,19 +133,19 @@ struct OrderedReduction {
             return false;
         for (int k = 0; k < rows.count; ++k)
             inputs[static_cast<std::size_t>(k)] = ring.row(first + k);
-        vertical_row(inputs.data(), &rows.weights[y * static_cast<std::size_t>(rows.count)], rows.count,
-                     static_cast<int>(summed.size()), summed.data(), sums);
+        const float* weights = &rows.weights[y * static_cast<std::size_t>(rows.count)];
         Sample* q = &result[y * row_samples()];
-        if (!columns) {
+        if (across_first) {
+            vertical_row(inputs.data(), weights, rows.count, static_cast<int>(row_samples()), q, sums);
+            ++rows_made;
+            return true;
+        }
+        vertical_row(inputs.data(), weights, rows.count, static_cast<int>(summed.size()), summed.data(), sums);
+        if (columns)
+            horizontal(summed.data(), q);
+        else
             std::memcpy(q, &summed[static_cast<std::size_t>(window_x - span.first) * static_cast<std::size_t>(bands)],
                         row_samples());
-        } else if (bands == 1) {
-            horizontal<1>(q);
-        } else if (bands == 3) {
-            horizontal<3>(q);
-        } else {
-            horizontal<4>(q);
-        }
         ++rows_made;
         return true;
     }

@@ -17,6 +17,10 @@ bool reads_in_order(const vips::VImage& image);
 // order, a strip at a time, by whichever thread asks for the result first,
 // and each goes through both passes as soon as the rows it needs are in, so
 // only the input rows that one output row reads are held, with the result.
+// A very wide image reduced to very few rows, whose rows for one output row
+// would take more than a few megabytes, is narrowed row by row as it comes
+// in instead: then the passes go the other way round, which may move a
+// sample by one level.
 vips::VImage reduce_in_order(const vips::VImage& image, PixelSize scaled, PixelRect window);
 
 }  // namespace quillmere

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <vector>
@@ -409,6 +411,40 @@ TEST(Srgb, AWatermarkIsConvertedButNeverTurned)
     for (int band = 0; band < 3; ++band) {
         EXPECT_NEAR(pixel_at(marked, 10, 24)[static_cast<std::size_t>(band)], left[static_cast<std::size_t>(band)], 2);
         EXPECT_NEAR(pixel_at(marked, 85, 24)[static_cast<std::size_t>(band)], right[static_cast<std::size_t>(band)], 2);
+    }
+}
+
+// --- Failures on the way ---------------------------------------------------
+
+TEST(SourceDecoding, AnyFailureOnAPhotosWayNamesThePhoto)
+{
+    // Whatever fails while a photo is read and made into its cell, the
+    // failure is the photo's, so that a job can name it and skip its grid.
+    struct Case {
+        const char* name;
+        SourceDecoding::Way way;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"out of memory", [](const vips::VImage&) -> vips::VImage { throw std::bad_alloc(); }, "out of memory"},
+        {"the library fails", [](const vips::VImage& image) { return image.extract_area(0, 0, 1000, 1000); },
+         "extract_area"},
+        {"any other failure", [](const vips::VImage&) -> vips::VImage { throw std::runtime_error("no room"); },
+         "no room"},
+    };
+    TempDir dir;
+    for (const char* name : {"photo.jpg", "photo.png"}) {
+        const auto photo = dir / name;
+        write_solid_image(photo, 64, 48, {10, 20, 30});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + ", " + c.name);
+            SourceDecoding source(photo, Alpha::drop);
+            source.start({64, 48}, {0, 0, 64, 48});
+            EXPECT_THAT([&] { source.made(c.way); },
+                        ::testing::ThrowsMessage<UnreadableImage>(::testing::AllOf(
+                            ::testing::StartsWith("Cannot read image '" + photo.string() + "': "),
+                            ::testing::HasSubstr(c.reason))));
+        }
     }
 }
 

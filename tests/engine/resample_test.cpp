@@ -111,12 +111,15 @@ TEST(ResizeWindow, AStreamedSourceGivesTheSamePixelsReadOnceInOrder)
 {
     // A PNG read from its file in order goes through the passes row by row as
     // it arrives; its result must be the same, to the bit, as resampling the
-    // whole decoded image, for every kind of reduction and window.
+    // whole decoded image, for every kind of reduction and window. Only a
+    // very wide image brought down to a few rows is narrowed first, which
+    // may move a sample by one level.
     struct Case {
         int bands;
         PixelSize from;
         PixelSize scaled;
         PixelRect window;
+        int most_difference = 0;
     };
     const Case cases[] = {
         {3, {900, 700}, {90, 70}, {0, 0, 90, 70}},      // both axes, far
@@ -124,6 +127,7 @@ TEST(ResizeWindow, AStreamedSourceGivesTheSamePixelsReadOnceInOrder)
         {4, {640, 480}, {100, 75}, {10, 20, 50, 30}},    // a window, with alpha
         {1, {50, 900}, {400, 300}, {100, 40, 200, 120}}, // down and across, widened
         {3, {1, 3000}, {1, 30}, {0, 0, 1, 30}},          // one pixel wide
+        {4, {24000, 200}, {40, 1}, {0, 0, 40, 1}, 1},    // far too wide to hold its rows
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -131,11 +135,13 @@ TEST(ResizeWindow, AStreamedSourceGivesTheSamePixelsReadOnceInOrder)
                      std::to_string(c.from.height) + " -> " + std::to_string(c.scaled.width) + "x" +
                      std::to_string(c.scaled.height));
         const auto file = dir / ("source" + std::to_string(c.bands) + ".png");
-        vips::VImage source = photo_like(c.from.width, c.from.height, c.bands);
-        if (c.bands == 1)
-            source = source[0];
-        if (c.bands == 4)
-            source = source.bandjoin(source[1]);
+        // A pattern with detail at every scale, cheap to make at any size.
+        const vips::VImage xy = vips::VImage::xyz(c.from.width, c.from.height);
+        const vips::VImage ramp = (xy[0] * 37 + xy[1] * 11 + (xy[0] * xy[1]) / 7) % 251;
+        std::vector<vips::VImage> bands;
+        for (int band = 0; band < c.bands; ++band)
+            bands.push_back((ramp + band * 60) % 256);
+        const vips::VImage source = vips::VImage::bandjoin(bands).cast(VIPS_FORMAT_UCHAR);
         write_image(file, source);
         const auto load = [&](VipsAccess access) {
             return vips::VImage::pngload(file.string().c_str(), vips::VImage::option()->set("access", access));
@@ -148,7 +154,7 @@ TEST(ResizeWindow, AStreamedSourceGivesTheSamePixelsReadOnceInOrder)
         const vips::VImage result = resize_window(streamed, c.scaled, c.window).copy_memory();
         ASSERT_EQ(result.width(), c.window.width);
         ASSERT_EQ(result.height(), c.window.height);
-        EXPECT_EQ((result - expected).abs().max(), 0);
+        EXPECT_LE((result - expected).abs().max(), c.most_difference);
     }
 }
 
