@@ -225,8 +225,10 @@ vips::VImage SourceDecoding::made(const Way& way)
     } catch (const std::runtime_error& error) {
         failure = error.what();
     }
-    // A file that fails part-way fails with the decoder's words.
-    if (stream_)
+    // A file that fails part-way fails with the decoder's words; a way
+    // stopped by a cancel leaves the decoder to stop at its next rows.
+    const bool cancelled = !result && cancel_ && cancel_->load();
+    if (stream_ && !cancelled)
         reading(path_, context_, [&] { stream_->finish(); });
     if (!result)
         throw UnreadableImage(path_, context_ + ": " + failure);
