@@ -10,6 +10,8 @@
 
 #include "engine/color/color_profile.h"
 #include "engine/decode/decode_scale.h"
+#include "engine/decode/decoded_size.h"
+#include "engine/decode/heif_decode.h"
 #include "engine/decode/jpeg_decode.h"
 #include "engine/decode/orientation.h"
 #include "engine/decode/png_chunks.h"
@@ -202,8 +204,13 @@ void SourceDecoding::start(PixelSize target, PixelRect window)
             return;
         }
         const int shrink = load_shrink(format_, stored_, target);
-        vips::VImage image = shrink == 1 ? *header_ : load(path_text(path_), format_, shrink);
+        // A HEIF is decoded by libheif here, not by the library's loader,
+        // which can turn a picture of another size than declared into black.
+        vips::VImage image = format_ == ImageFormat::heif ? decode_heif(path_)
+                             : shrink == 1                ? *header_
+                                                          : load(path_text(path_), format_, shrink);
         header_.reset();
+        check_decoded_size({image.width(), image.height()}, stored_, shrink);
         if (reading_.srgb)
             image = convert_to_srgb(image);
         decoded_ = to_srgb8(image, alpha_);

@@ -47,7 +47,8 @@ private:
 // where most of the time goes for camera photos in small cells.
 //
 // Throws UnreadableImage for a file that is missing, truncated, corrupt, of
-// another format or above kMaxImagePixels.
+// another format or above kMaxImagePixels, or whose picture decodes to
+// another size than its header declares (decoded_size.h).
 vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int target_width, int target_height,
                           const ReadingOptions& reading = {});
 

@@ -533,6 +533,30 @@ TEST_F(BatchCommand, PhonePhotosAreFoundAndReadOnlyWithHeifAndTakeTheCellFit)
     }
 }
 
+TEST_F(BatchCommand, APhonePhotoWhoseHeaderMisstatesItsSizeStopsTheJobOrIsSkipped)
+{
+    // The coded picture is 64 x 48 but the header says 16 x 12: the image
+    // library's own loader turned it into a black cell and the job succeeded.
+    for (const char* name : {"wrong.heic", "wrong.avif"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(in);
+        write_pngs(in, 1, {50, 60, 70});
+        write_heif_image(in / name, 64, 48, {40, 170, 60});
+        declare_heif_size(in / name, 16, 12);
+        const std::string unreadable =
+            "Cannot read image '" + s(in / name) + "': the picture is 64 x 48 pixels but its header says 16 x 12";
+        const std::vector<std::string> job = {"--input", s(in), "--output", s(out), "--size", "60x120", "--heif"};
+
+        Outcome outcome = run_batch(job);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, "Error: " + unreadable + "\n");
+        outcome = run_batch(plus(job, {"--skip-unreadable"}));
+        EXPECT_EQ(outcome.status, 3) << outcome.err;
+        EXPECT_THAT(lines_of(outcome.out), ::testing::Contains("⚠ Skipped grid: " + unreadable));
+        EXPECT_FALSE(fs::exists(out / "shoot" / "1.jpg"));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Runs
 

@@ -164,10 +164,18 @@ TEST(ComposeGrid, SourcesThatDoNotDecodeFailNamingTheFile)
     const std::string png_bomb = png_header(100000, 100000) + png_chunk("IDAT", {"\x78\x9c\x03\x00\x00\x00\x00\x01", 8}) +
                                  png_chunk("IEND", "");
     const std::string jpeg_bomb = with_jpeg_size(jpeg, 20000, 20000);
+    // Phone photos whose header declares another size than their coded
+    // picture: the image library's loader made a small declared size black.
+    const auto misdeclared = [&](const char* name, PixelSize declared) {
+        write_heif_image(dir / name, 64, 48, {1, 2, 3});
+        declare_heif_size(dir / name, declared.width, declared.height);
+        return read_bytes(dir / name);
+    };
     struct Case {
         const char* name;
         std::string bytes;
         std::string reason = {};
+        ReadingOptions reading = {};
     };
     const std::string over_limit = "20000 x 20000 pixels is above the limit of 268402689 pixels";
     const Case cases[] = {
@@ -181,13 +189,19 @@ TEST(ComposeGrid, SourcesThatDoNotDecodeFailNamingTheFile)
         {"bad checksum.png", bad_checksum},
         {"bomb.png", png_bomb, "100000 x 100000 pixels is above the limit of 268402689 pixels"},
         {"bomb.jpg", jpeg_bomb, over_limit},
+        {"small header.heic", misdeclared("small.heic", {16, 12}),
+         "the picture is 64 x 48 pixels but its header says 16 x 12", {.heif = true}},
+        {"small header.avif", misdeclared("small.avif", {16, 12}),
+         "the picture is 64 x 48 pixels but its header says 16 x 12", {.heif = true}},
+        {"large header.avif", misdeclared("large.avif", {640, 480}),
+         "the picture is 64 x 48 pixels but its header says 640 x 480", {.heif = true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto path = dir / c.name;
         write_bytes(path, c.bytes);
         // Typed, so that a job can leave out the grid instead of stopping.
-        EXPECT_THAT([&] { compose_grid({path}, grid_spec(2, 60, 120, 0, "black")); },
+        EXPECT_THAT([&] { compose_grid({path}, grid_spec(2, 60, 120, 0, "black", CellFit::stretch, c.reading)); },
                     ::testing::ThrowsMessage<UnreadableImage>(
                         HasSubstr("Cannot read image '" + path.string() + "': " + c.reason)));
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "engine/color/srgb_rows.h"
 #include "engine/decode/decode.h"
 #include "engine/decode/exif_orientation.h"
+#include "engine/decode/heif_decode.h"
 #include "engine/grid/compose.h"
 #include "engine/grid/watermark.h"
 #include "engine/library/solid_image.h"
@@ -467,6 +469,90 @@ TEST(Heif, HeicAndAvifDecodeWhenAskedForAndAreRefusedOtherwise)
     write_bytes(dir / "notes.heic", "....ftypqt  ....");
     EXPECT_THAT([&] { cell_of(dir / "notes.heic", {32, 24}, CellFit::stretch, {.heif = true}); },
                 ::testing::ThrowsMessage<UnreadableImage>(HasSubstr("not a JPEG, PNG, WebP, HEIF or AVIF image")));
+}
+
+TEST(Heif, PicturesDecodeAsTheLibrarysOwnLoaderDecodesThem)
+{
+    // Decoded by libheif directly (heif_decode.h), a picture comes out as the
+    // image library's loader gives it: pixels, bands, depth and profile.
+    TempDir dir;
+    const vips::VImage photo = photo_like(61, 47, 3);  // odd sides: padded rows
+    const vips::VImage deep = (photo.cast(VIPS_FORMAT_USHORT) * 257)
+                                  .cast(VIPS_FORMAT_USHORT)
+                                  .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_RGB16));
+    const auto profile = [](const vips::VImage& image) {
+        if (image.get_typeof("icc-profile-data") == 0)
+            return std::string();
+        std::size_t size = 0;
+        const void* data = image.get_blob("icc-profile-data", &size);
+        return std::string(static_cast<const char*>(data), size);
+    };
+    struct Case {
+        const char* name;
+        vips::VImage image;
+        int bands = 3;
+        VipsBandFormat format = VIPS_FORMAT_UCHAR;
+    };
+    const Case cases[] = {
+        {"photo.heic", photo},
+        {"photo.avif", photo},
+        {"alpha.heic", photo.bandjoin(photo.extract_band(1)), 4},
+        {"ten bits.heic", deep, 3, VIPS_FORMAT_USHORT},
+        {"profile.avif", with_profile_bytes(photo, profile_bytes(display_p3()))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_THROW(write_heif_image(dir / c.name, c.image));
+        const vips::VImage ours = decode_heif(dir / c.name);
+        const vips::VImage library = vips::VImage::heifload((dir / c.name).c_str());
+        EXPECT_EQ(ours.bands(), c.bands);
+        EXPECT_EQ(ours.format(), c.format);
+        EXPECT_EQ(ours.bands(), library.bands());
+        EXPECT_EQ(ours.format(), library.format());
+        EXPECT_EQ(ours.interpretation(), library.interpretation());
+        EXPECT_EQ(max_difference(ours, library), 0);
+        EXPECT_EQ(profile(ours), profile(library));
+    }
+    EXPECT_NE(profile(decode_heif(dir / "profile.avif")), "");
+}
+
+// --- A source that changes ------------------------------------------------
+
+TEST(SourceDecoding, APhotoReplacedBetweenOpeningAndDecodingIsRefused)
+{
+    // Everything after opening is planned on the size read then; a photo put
+    // in its place before decoding (a WebP read again at a reduced scale, a
+    // HEIF read again whole) is refused, not drawn at the wrong size.
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&, PixelSize)> write;
+        PixelSize first, second;
+        std::string reason;
+    };
+    const auto webp = [](const std::filesystem::path& path, PixelSize size) {
+        write_image(path, photo_like(size.width, size.height, 1));
+    };
+    const auto heif = [](const std::filesystem::path& path, PixelSize size) {
+        write_heif_image(path, size.width, size.height, {10, 20, 30});
+    };
+    const Case cases[] = {
+        {"photo.webp", webp, {200, 200}, {200, 160},
+         "the picture is 50 x 40 pixels at 1/4 scale but its header says 200 x 200"},
+        {"photo.heic", heif, {64, 48}, {48, 64}, "the picture is 48 x 64 pixels but its header says 64 x 48"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir / c.name;
+        c.write(path, c.first);
+        SourceDecoding source(path, Alpha::drop, {.heif = true});
+        // Replaced as a folder sync replaces files: a new file renamed over.
+        c.write(dir / ("new " + std::string(c.name)), c.second);
+        std::filesystem::rename(dir / ("new " + std::string(c.name)), path);
+        EXPECT_THAT([&] { source.start({25, 25}, {0, 0, 25, 25}); },
+                    ::testing::ThrowsMessage<UnreadableImage>(
+                        HasSubstr("Cannot read image '" + path.string() + "': " + c.reason)));
+    }
 }
 
 }  // namespace

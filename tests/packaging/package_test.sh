@@ -25,7 +25,7 @@ outside=$(grep -vE '^\./(usr/)?$|^\./usr/' <<<"$contents" || true)
 [[ -z $outside ]] || fail "files outside /usr: $outside"
 
 depends=", $(dpkg-deb -f "$package" Depends),"
-for library in libvips42 libqt6widgets6 libutf8proc2 libjpeg62-turbo libc6; do
+for library in libvips42 libheif1 libqt6widgets6 libutf8proc2 libjpeg62-turbo libc6; do
     [[ $depends == *", $library "* || $depends == *", $library,"* ]] || fail "Depends has no $library: $depends"
 done
 

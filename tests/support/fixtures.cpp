@@ -59,16 +59,41 @@ void write_solid_image(const std::filesystem::path& path, int width, int height,
                           .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
 }
 
-void write_heif_image(const std::filesystem::path& path, int width, int height, Rgb color)
+void write_heif_image(const std::filesystem::path& path, const vips::VImage& image)
 {
     const std::filesystem::path source = path.parent_path() / (path.filename().string() + ".source.png");
-    write_solid_image(source, width, height, color);
+    write_image(source, image);
     const std::string command = "heif-enc -q 90 " + std::string(path.extension() == ".avif" ? "-A " : "") + "'" +
                                 source.string() + "' -o '" + path.string() + "' >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     std::filesystem::remove(source);
     if (status != 0)
         throw std::runtime_error("cannot encode " + path.string() + ": " + command);
+}
+
+void write_heif_image(const std::filesystem::path& path, int width, int height, Rgb color)
+{
+    write_heif_image(path, vips::VImage::black(width, height, vips::VImage::option()->set("bands", 3))
+                               .new_from_image({double(color[0]), double(color[1]), double(color[2])})
+                               .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
+}
+
+void declare_heif_size(const std::filesystem::path& path, int width, int height)
+{
+    std::string bytes = read_bytes(path);
+    // The boxes that describe the images come before the coded data.
+    const std::size_t data = std::min(bytes.find("mdat"), bytes.size());
+    int declared = 0;
+    for (std::size_t at = bytes.find("ispe"); at < data; at = bytes.find("ispe", at + 4), ++declared) {
+        // The box's type, its version and flags, then width and height.
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + 8 + static_cast<std::size_t>(i)] = static_cast<char>(width >> (24 - 8 * i) & 0xFF);
+            bytes[at + 12 + static_cast<std::size_t>(i)] = static_cast<char>(height >> (24 - 8 * i) & 0xFF);
+        }
+    }
+    if (declared == 0)
+        throw std::runtime_error(path.string() + " declares no image size");
+    write_bytes(path, bytes);
 }
 
 void write_rgba_png(const std::filesystem::path& path, int width, int height, Rgb color, int alpha)

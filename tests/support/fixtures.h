@@ -46,6 +46,15 @@ void write_solid_image(const std::filesystem::path& path, int width, int height,
 // when the encoder is missing or fails.
 void write_heif_image(const std::filesystem::path& path, int width, int height, Rgb color);
 
+// The same for any image the PNG writer takes: with alpha, with an ICC
+// profile, or 16-bit (encoded at 10 bits).
+void write_heif_image(const std::filesystem::path& path, const vips::VImage& image);
+
+// Rewrites the size a HEIF or AVIF file declares for its images (their
+// `ispe` boxes) to width x height, leaving the coded pictures as they are.
+// Throws when the file declares none.
+void declare_heif_size(const std::filesystem::path& path, int width, int height);
+
 // Writes an RGBA PNG of one color and alpha.
 void write_rgba_png(const std::filesystem::path& path, int width, int height, Rgb color, int alpha);
 
