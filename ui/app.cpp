@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <QLabel>
+#include <QTabWidget>
 
 #include "engine/worker/grid_worker.h"
 #include "settings/settings_file.h"
 #include "ui/app_constants.h"
 #include "ui/full_size_window.h"
 #include "ui/log_panel.h"
+#include "ui/option_pages.h"
 #include "ui/preview_view.h"
 #include "ui/qt_text.h"
 
@@ -53,6 +55,7 @@ App::Parts App::parts()
     parts.srgb_check = srgb_check;
     parts.heif_check = heif_check;
     parts.estimate_label = estimate_label;
+    parts.option_pages = option_pages;
     parts.preview_button = preview_button;
     parts.run_button = run_button;
     parts.cancel_button = cancel_button;
@@ -136,15 +139,19 @@ void App::load_settings()
 {
     // Every value is written, restored or not, so the estimate runs once for
     // each of the four values it reads and once more at the end.
-    const OptionTexts restored = options_from_settings(load_config());
+    const SettingsRecord cfg = load_config();
+    const OptionTexts restored = options_from_settings(cfg);
     for (const OptionRow& row : kOptions)
         value(row.option).set(QString::fromStdString(restored[row.option]));
+    option_pages->setCurrentIndex(remembered_page(cfg));
     update_estimate();
 }
 
 void App::save_settings()
 {
-    save_config(settings_from_options(option_texts()));
+    SettingsRecord cfg = settings_from_options(option_texts());
+    remember_page(cfg, option_pages->currentIndex());
+    save_config(cfg);
 }
 
 OptionTexts App::option_texts() const

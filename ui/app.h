@@ -21,6 +21,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QGridLayout;
+class QTabWidget;
 
 namespace quillmere {
 
@@ -75,6 +76,7 @@ public:
         FlagCheckBox* srgb_check;
         FlagCheckBox* heif_check;
         QLabel* estimate_label;
+        QTabWidget* option_pages;
         QPushButton* preview_button;
         QPushButton* run_button;
         QPushButton* cancel_button;
@@ -110,7 +112,6 @@ private:
     // A row of check boxes, one for each flag, each with its hover hint.
     QWidget* build_check_row(std::initializer_list<std::pair<Option, FlagCheckBox**>> checks);
     QWidget* build_actions();
-    QWidget* build_status_row();
     QWidget* build_split_pane();
     QWidget* build_footer();
     void add_folder_row(QGridLayout* grid, int row, Option option, void (App::*choose)());
@@ -167,6 +168,7 @@ private:
     FlagCheckBox* srgb_check = nullptr;
     FlagCheckBox* heif_check = nullptr;
     QLabel* estimate_label = nullptr;
+    QTabWidget* option_pages = nullptr;  // Grid, Photos, Output (option_pages.h)
     QPushButton* preview_button = nullptr;
     QPushButton* run_button = nullptr;
     QPushButton* cancel_button = nullptr;

@@ -1,4 +1,4 @@
-// Building the window: theme, menu and the six areas from top to bottom.
+// Building the window: theme, menu and the five areas from top to bottom.
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -16,6 +16,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStyleFactory>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "engine/files/paths.h"
@@ -28,6 +29,7 @@
 #include "ui/folder_drops.h"
 #include "ui/link_label.h"
 #include "ui/log_panel.h"
+#include "ui/option_pages.h"
 #include "ui/preview_view.h"
 #include "ui/qt_text.h"
 #include "ui/text_spin_box.h"
@@ -111,7 +113,6 @@ void App::build_ui()
     column->addWidget(build_project_area());
     column->addWidget(build_options());
     column->addWidget(build_actions());
-    column->addWidget(build_status_row());
     column->addWidget(build_split_pane(), 1);  // only the split pane takes extra height
     column->addWidget(build_footer());
     setCentralWidget(central);
@@ -135,11 +136,11 @@ QWidget* App::build_project_area()
 {
     auto* frame = new QWidget;
     auto* grid = new QGridLayout(frame);
-    grid->setContentsMargins(10, 10, 10, 0);
+    grid->setContentsMargins(10, 8, 10, 0);
     grid->setSpacing(0);
     auto* heading = new QLabel("Project");
     heading->setFont(QFont("Segoe UI", 12, QFont::Bold));
-    heading->setContentsMargins(0, 0, 0, 8);
+    heading->setContentsMargins(0, 0, 0, 4);
     grid->addWidget(heading, 0, 0, Qt::AlignLeft);
     add_folder_row(grid, 1, Option::input, &App::choose_input_folder);
     add_folder_row(grid, 2, Option::output, &App::choose_output_folder);
@@ -151,8 +152,8 @@ QWidget* App::build_project_area()
 void App::add_folder_row(QGridLayout* grid, int row, Option option, void (App::*choose)())
 {
     auto* label = new QLabel(label_text(option));
-    label->setContentsMargins(6, 6, 6, 6);
-    grid->addWidget(label, row, 0, Qt::AlignRight);
+    label->setContentsMargins(6, 3, 6, 3);
+    grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
     auto* entry = new QLineEdit;
     entry->setFixedWidth(char_width(entry, 60));
     value(option).bind(entry);
@@ -177,17 +178,29 @@ QWidget* App::build_options()
 {
     auto* outer = new QWidget;
     auto* outer_layout = new QVBoxLayout(outer);
-    outer_layout->setContentsMargins(10, 10, 10, 10);
-    auto* frame = new QGroupBox("Options");
-    outer_layout->addWidget(frame);
-    auto* grid = new QGridLayout(frame);
-    grid->setContentsMargins(10, 10, 10, 10);
-    grid->setSpacing(0);
+    outer_layout->setContentsMargins(10, 8, 10, 8);
+    // The Options frame is a set of pages. They share the height of the
+    // tallest, so the frame keeps its size whichever is open, and everything
+    // below it keeps its place.
+    option_pages = new QTabWidget;
+    outer_layout->addWidget(option_pages);
 
+    // A page's grid of labelled controls: labels right-aligned left of their
+    // controls, in pairs of columns, the last column taking the spare width.
+    const auto new_page = [&](std::size_t index) {
+        auto* page = new QWidget;
+        auto* grid = new QGridLayout(page);
+        grid->setContentsMargins(6, 4, 6, 4);
+        grid->setSpacing(0);
+        grid->setColumnStretch(4, 1);
+        grid->setRowStretch(8, 1);  // the rows keep to the top of a taller page
+        option_pages->addTab(page, qt_text(kOptionPages[index].title));
+        return grid;
+    };
     // The label left of the control, and the option's hover hint, if it has one.
-    const auto place = [&](Option option, int row, int column, QWidget* control, int chars) {
+    const auto place = [&](QGridLayout* grid, Option option, int row, int column, QWidget* control, int chars) {
         auto* label = new QLabel(label_text(option));
-        label->setContentsMargins(6, 6, 6, 6);
+        label->setContentsMargins(6, 3, 6, 3);
         grid->addWidget(label, row, column - 1, Qt::AlignRight | Qt::AlignVCenter);
         control->setFixedWidth(char_width(control, chars));
         grid->addWidget(control, row, column, Qt::AlignLeft | Qt::AlignVCenter);
@@ -195,47 +208,64 @@ QWidget* App::build_options()
             new ToolTip(control, qt_text(tooltip));
     };
 
+    // Grid: the options every grid is made by, then what the folders allow.
+    QGridLayout* grid_page = new_page(0);
     requested_spin = new TextSpinBox(value(Option::requested), 1, 10000);
-    place(Option::requested, 0, 1, requested_spin, 10);
+    place(grid_page, Option::requested, 0, 1, requested_spin, 10);
     QStringList per_choices;
     for (const int per : kImagesPerGrid)
         per_choices << QString::number(per);
     per_grid_choice = new ChoiceBox(value(Option::per), per_choices);
-    place(Option::per, 0, 3, per_grid_choice, 8);
+    place(grid_page, Option::per, 0, 3, per_grid_choice, 8);
     canvas_size_choice = new ChoiceBox(value(Option::size), {"600x1200", "800x1200", "1000x1500", "1080x1920"});
-    place(Option::size, 1, 1, canvas_size_choice, 12);
+    place(grid_page, Option::size, 1, 1, canvas_size_choice, 12);
     upscale_choice = new ChoiceBox(value(Option::upscale),
                                    {"1.0", "2.0", "3.0", "4.0", "5.0", "6.0", "7.0", "8.0", "9.0", "10.0"});
-    place(Option::upscale, 1, 3, upscale_choice, 8);
+    place(grid_page, Option::upscale, 1, 3, upscale_choice, 8);
     gap_spin = new TextSpinBox(value(Option::gap), 0, 40);
-    place(Option::gap, 2, 1, gap_spin, 8);
+    place(grid_page, Option::gap, 2, 1, gap_spin, 8);
     background_entry = new QLineEdit;
     value(Option::bg).bind(background_entry);
-    place(Option::bg, 2, 3, background_entry, 10);
+    place(grid_page, Option::bg, 2, 3, background_entry, 10);
     auto* prefix = new QLineEdit;
     value(Option::prefix).bind(prefix);
-    place(Option::prefix, 3, 1, prefix, 24);
+    place(grid_page, Option::prefix, 3, 1, prefix, 24);
     start_number_spin = new TextSpinBox(value(Option::startnum), 1, 1000000);
-    place(Option::startnum, 3, 3, start_number_spin, 10);
-
-    // The run's own options, a row below the grid's, then how photos are
-    // read and fitted: the check boxes reach into the stretching column, so
-    // the columns above keep their widths.
-    digits_spin = new TextSpinBox(value(Option::digits), 0, 6);
-    place(Option::digits, 4, 1, digits_spin, 8);
-    grid->addWidget(build_check_row({{Option::record, &record_check}, {Option::skip_unreadable, &skip_check}}), 4,
-                    2, 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
-    fit_choice = new ChoiceBox(value(Option::fit), option_row(Option::fit).choices);
-    place(Option::fit, 5, 1, fit_choice, 12);
-    grid->addWidget(build_check_row({{Option::upright, &upright_check},
-                                     {Option::srgb, &srgb_check},
-                                     {Option::heif, &heif_check}}),
-                    5, 2, 1, 3, Qt::AlignLeft | Qt::AlignVCenter);
-
+    place(grid_page, Option::startnum, 3, 3, start_number_spin, 10);
     estimate_label = new QLabel("Max grids available: –");
-    estimate_label->setContentsMargins(6, 6, 6, 0);
-    grid->addWidget(estimate_label, 6, 0, 1, 4, Qt::AlignLeft);
-    grid->setColumnStretch(4, 1);
+    estimate_label->setContentsMargins(6, 4, 6, 0);
+    grid_page->addWidget(estimate_label, 4, 0, 1, 4, Qt::AlignLeft);
+
+    // Photos: how each photo is read and fitted into its cell.
+    QGridLayout* photos_page = new_page(1);
+    fit_choice = new ChoiceBox(value(Option::fit), option_row(Option::fit).choices);
+    place(photos_page, Option::fit, 0, 1, fit_choice, 12);
+    photos_page->addWidget(build_check_row({{Option::upright, &upright_check},
+                                            {Option::srgb, &srgb_check},
+                                            {Option::heif, &heif_check}}),
+                           1, 0, 1, 5, Qt::AlignLeft | Qt::AlignVCenter);
+    photos_page->addWidget(build_check_row({{Option::skip_unreadable, &skip_check}}), 2, 0, 1, 5,
+                           Qt::AlignLeft | Qt::AlignVCenter);
+
+    // Output: how the saved files are named, and what is written beside them.
+    QGridLayout* output_page = new_page(2);
+    digits_spin = new TextSpinBox(value(Option::digits), 0, 6);
+    place(output_page, Option::digits, 0, 1, digits_spin, 8);
+    output_page->addWidget(build_check_row({{Option::record, &record_check}}), 1, 0, 1, 5,
+                           Qt::AlignLeft | Qt::AlignVCenter);
+
+    // Ctrl+Tab and Ctrl+PgDown turn to the next page, wherever the focus is
+    // in the window, and Ctrl+Shift+Tab and Ctrl+PgUp back; round at the ends.
+    const auto turn_on = [this](std::initializer_list<QKeySequence> keys, int step) {
+        auto* shortcut = new QShortcut(this);
+        shortcut->setKeys(keys);
+        connect(shortcut, &QShortcut::activated, this, [this, step] {
+            const int count = option_pages->count();
+            option_pages->setCurrentIndex((option_pages->currentIndex() + step + count) % count);
+        });
+    };
+    turn_on({Qt::CTRL | Qt::Key_Tab, Qt::CTRL | Qt::Key_PageDown}, 1);
+    turn_on({Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, Qt::CTRL | Qt::Key_PageUp}, -1);
 
     connect(requested_spin, &TextSpinBox::stepped, this, &App::update_estimate);
     connect(per_grid_choice, &ChoiceBox::chosen, this, &App::update_estimate);
@@ -276,7 +306,17 @@ QWidget* App::build_actions()
     row->addWidget(cancel_button);
     row->addSpacing(10);
     row->addWidget(open_output_button);
-    row->addStretch(1);
+    // The job's progress and state, on the same row as the buttons that
+    // start and stop it.
+    row->addSpacing(16);
+    progress_bar = new QProgressBar;
+    progress_bar->setRange(0, 100);
+    progress_bar->setValue(0);
+    progress_bar->setTextVisible(false);
+    row->addWidget(progress_bar, 1);
+    status_label = new QLabel("Idle");
+    status_label->setContentsMargins(8, 0, 0, 0);
+    row->addWidget(status_label);
     connect(preview_button, &QPushButton::clicked, this, &App::start_preview);
     connect(run_button, &QPushButton::clicked, this, &App::start_run);
     connect(cancel_button, &QPushButton::clicked, this, &App::cancel_job);
@@ -294,28 +334,11 @@ QWidget* App::build_actions()
     return frame;
 }
 
-QWidget* App::build_status_row()
-{
-    auto* frame = new QWidget;
-    auto* row = new QHBoxLayout(frame);
-    row->setContentsMargins(10, 8, 10, 8);
-    row->setSpacing(0);
-    progress_bar = new QProgressBar;
-    progress_bar->setRange(0, 100);
-    progress_bar->setValue(0);
-    progress_bar->setTextVisible(false);
-    row->addWidget(progress_bar, 1);
-    status_label = new QLabel("Idle");
-    status_label->setContentsMargins(8, 0, 8, 0);
-    row->addWidget(status_label);
-    return frame;
-}
-
 QWidget* App::build_split_pane()
 {
     auto* outer = new QWidget;
     auto* outer_layout = new QVBoxLayout(outer);
-    outer_layout->setContentsMargins(10, 10, 10, 10);
+    outer_layout->setContentsMargins(10, 8, 10, 8);
     auto* split = new QSplitter(Qt::Horizontal);
     outer_layout->addWidget(split);
 
@@ -341,7 +364,7 @@ QWidget* App::build_footer()
 {
     auto* frame = new QWidget;
     auto* row = new QHBoxLayout(frame);
-    row->setContentsMargins(10, 0, 10, 10);
+    row->setContentsMargins(10, 0, 10, 6);
     row->setSpacing(0);
     row->addWidget(new QLabel("Tip: set Images Per Grid to 2 for pair grids (e.g., 84 inputs → 42 outputs)."));
     const auto gap = [] {

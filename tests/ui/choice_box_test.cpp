@@ -1,6 +1,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 
 #include "tests/support/window_fixture.h"
@@ -48,6 +49,10 @@ TEST_P(DropDownClicks, AClickOnTheTextOpensTheListUntilAChoiceIsMade)
 {
     const ListCase& c = GetParam();
     ChoiceBox* list = ui.*c.list;
+    for (int page = 0; page < ui.option_pages->count(); ++page) {
+        if (ui.option_pages->widget(page)->isAncestorOf(list))
+            ui.option_pages->setCurrentIndex(page);
+    }
     QLineEdit* text = list->findChild<QLineEdit*>();
     ASSERT_NE(text, nullptr);
 

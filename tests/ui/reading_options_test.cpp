@@ -95,36 +95,6 @@ TEST_F(ReadingOptionsRow, TheEstimateFollowsReadHeicAvif)
     EXPECT_EQ(ui.estimate_label->text(), "Max grids available: 0");
 }
 
-TEST_F(ReadingOptionsRow, FitsBesideTheOtherOptionsAtTheDefaultAndTheMinimumSize)
-{
-    app->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
-    for (const QSize size : {QSize(980, 700), app->minimumSize()}) {
-        SCOPED_TRACE(size.width());
-        app->resize(size);
-        QCoreApplication::processEvents();
-        QWidget* central = app->centralWidget();
-        const auto frame = [&](QWidget* widget) { return QRect(widget->mapTo(central, QPoint(0, 0)), widget->size()); };
-        const QRect options = frame(ui.estimate_label->parentWidget());  // the Options frame
-        const QRect estimate = frame(ui.estimate_label);
-        for (const auto& [option, control] : controls()) {
-            SCOPED_TRACE(option_row(option).key);
-            const QRect box = frame(control);
-            EXPECT_TRUE(options.contains(box)) << "cut off by the Options frame";
-            EXPECT_GE(control->width(), control->minimumSizeHint().width()) << "squeezed";
-            EXPECT_FALSE(box.intersects(estimate));
-            for (QWidget* above : std::initializer_list<QWidget*>{ui.digits_spin, ui.record_check, ui.skip_check})
-                EXPECT_LE(frame(above).bottom(), box.top()) << "overlaps the row above";
-            for (const auto& [other_option, other] : controls()) {
-                if (other != control) {
-                    EXPECT_FALSE(box.intersects(frame(other))) << option_row(other_option).key;
-                }
-            }
-        }
-        EXPECT_LE(central->minimumSizeHint().height(), central->height());
-    }
-}
-
 TEST_F(RestoredWindowTest, SavedValuesShowAndUnknownOnesGiveTheInitialOnes)
 {
     const auto saved = open_with(R"({"fit": "fit", "upright": true, "srgb": false, "heif": true})");

@@ -1,0 +1,149 @@
+// The Options frame's pages: what each holds, that each fits the window, and
+// that the open one is remembered.
+
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "settings/settings_file.h"
+#include "tests/support/window_fixture.h"
+#include "ui/choice_box.h"
+#include "ui/flag_check_box.h"
+#include "ui/text_spin_box.h"
+
+using namespace quillmere;
+using namespace quillmere::testing;
+
+namespace {
+
+// The controls a user sees on `page`: labels, entries, spin boxes, lists and
+// check boxes, not the parts they are made of.
+std::vector<QWidget*> controls_on(QWidget* page)
+{
+    std::vector<QWidget*> controls;
+    for (QWidget* widget : page->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractSpinBox*>(widget) ||
+                             qobject_cast<QComboBox*>(widget) || qobject_cast<QCheckBox*>(widget) ||
+                             qobject_cast<QLineEdit*>(widget);
+        const bool part = qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) ||
+                          qobject_cast<QComboBox*>(widget->parentWidget());
+        if (control && !part)
+            controls.push_back(widget);
+    }
+    return controls;
+}
+
+using OptionPages = WindowTest;
+
+TEST_F(OptionPages, HoldTheGridsOptionsThenThePhotosThenTheOutputs)
+{
+    struct Page {
+        QString title;
+        std::vector<QWidget*> holds;
+    };
+    const Page pages[] = {
+        {"Grid",
+         {ui.requested_spin, ui.per_grid_choice, ui.canvas_size_choice, ui.upscale_choice, ui.gap_spin,
+          ui.background_entry, ui.start_number_spin, ui.estimate_label}},
+        {"Photos", {ui.fit_choice, ui.upright_check, ui.srgb_check, ui.heif_check, ui.skip_check}},
+        {"Output", {ui.digits_spin, ui.record_check}},
+    };
+    ASSERT_EQ(ui.option_pages->count(), 3);
+    EXPECT_EQ(ui.option_pages->currentIndex(), 0);
+    for (int index = 0; index < 3; ++index) {
+        const Page& page = pages[index];
+        EXPECT_EQ(ui.option_pages->tabText(index), page.title);
+        for (QWidget* control : page.holds)
+            EXPECT_TRUE(ui.option_pages->widget(index)->isAncestorOf(control)) << page.title.toStdString();
+    }
+}
+
+TEST_F(OptionPages, EveryPageFitsAndThePreviewHasRoomAtTheDefaultAndTheMinimumSize)
+{
+    app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+    QWidget* frame = ui.option_pages;
+    for (const QSize size : {QSize(980, 700), app->minimumSize()}) {
+        SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+        app->resize(size);
+        QCoreApplication::processEvents();
+        const int frame_height = frame->height();
+        for (int index = 0; index < ui.option_pages->count(); ++index) {
+            SCOPED_TRACE(ui.option_pages->tabText(index).toStdString());
+            ui.option_pages->setCurrentIndex(index);
+            QCoreApplication::processEvents();
+            QWidget* page = ui.option_pages->widget(index);
+            EXPECT_EQ(frame->height(), frame_height) << "the frame changes height with the page";
+            const auto box = [&](QWidget* widget) { return QRect(widget->mapTo(page, QPoint(0, 0)), widget->size()); };
+            const std::vector<QWidget*> controls = controls_on(page);
+            for (QWidget* control : controls) {
+                const std::string name = control->metaObject()->className();
+                EXPECT_TRUE(page->rect().contains(box(control))) << name << " cut off";
+                EXPECT_GE(control->width(), control->minimumSizeHint().width()) << name << " squeezed";
+                for (QWidget* other : controls) {
+                    if (other != control && !control->isAncestorOf(other) && !other->isAncestorOf(control)) {
+                        EXPECT_FALSE(box(control).intersects(box(other))) << name << " overlaps";
+                    }
+                }
+            }
+        }
+        EXPECT_GE(ui.preview_panel->height(), 300);
+        EXPECT_LE(app->centralWidget()->minimumSizeHint().height(), app->centralWidget()->height());
+    }
+}
+
+TEST_F(OptionPages, CtrlTabAndCtrlPageDownTurnThePages)
+{
+    app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+    ui.requested_spin->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(ui.option_pages->currentIndex(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(ui.option_pages->currentIndex(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(ui.option_pages->currentIndex(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(ui.option_pages->currentIndex(), 0);
+}
+
+TEST_F(OptionPages, TheOpenPageIsSavedAfterTheOptionsWhenARunStarts)
+{
+    write_images(home / "shoot", 2);
+    ui.value(Option::input).set(qtext(home / "shoot"));
+    ui.value(Option::output).set(qtext(home / "grids"));
+    ui.value(Option::size).set("60x120");
+    ui.option_pages->setCurrentIndex(2);
+    ui.run_button->click();
+    ASSERT_TRUE(process_until([&] { return ui.status_label->text().startsWith("Done."); }));
+    const SettingsRecord saved = load_config({home / ".quillmere_config.json", home / ".tessvane_config.json"});
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved.back(), "output");
+    EXPECT_EQ(std::prev(saved.end()).key(), "options_page");
+}
+
+TEST_F(RestoredWindowTest, TheRememberedPageOpensAndAnyOtherFileOpensGrid)
+{
+    struct Case {
+        const char* file;
+        int page;
+    };
+    const Case cases[] = {
+        {R"({"fit": "fit", "options_page": "photos"})", 1},
+        {R"({"fit": "fit"})", 0},
+        {R"({"options_page": "mark"})", 0},
+        {R"({"options_page": 2})", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(open_with(c.file)->parts().option_pages->currentIndex(), c.page);
+    }
+}
+
+}  // namespace
