@@ -2,7 +2,6 @@
 
 #include <QImage>
 #include <QMainWindow>
-#include <QPixmap>
 #include <array>
 #include <initializer_list>
 #include <memory>
@@ -187,8 +186,8 @@ private:
     std::shared_ptr<GridWorker> worker;
 
     std::unique_ptr<Dialogs> dialogs;
-    QPixmap preview_photo;
     QImage preview_full_size;  // the grid of the preview shown, as the worker made it
+    bool preview_shown = false;  // by the preview job started last
     // Where the last run saves its grids: the output folder's subfolder named
     // like the input folder. Open Output Folder opens it once a grid is saved.
     QString run_folder;

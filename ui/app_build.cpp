@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -17,6 +18,7 @@
 #include <QSplitter>
 #include <QStyleFactory>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "engine/files/paths.h"
@@ -54,7 +56,7 @@ QPushButton* action_button(const QString& text, const char* background, const ch
     button->setFont(QApplication::font());
     button->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: 2px outset %1; padding: 4px 10px; }"
                                   "QPushButton:hover, QPushButton:pressed { background: %3; border-color: %3; }"
-                                  "QPushButton:disabled { color: #a0a0a0; }")
+                                  "QPushButton:disabled { background: #E4E4E4; border-color: #E4E4E4; color: #a0a0a0; }")
                               .arg(background, foreground, active));
     return button;
 }
@@ -348,9 +350,25 @@ QWidget* App::build_split_pane()
     preview_panel = new QGroupBox("Preview");
     auto* panel_layout = new QVBoxLayout(preview_panel);
     panel_layout->setContentsMargins(8, 8, 8, 8);
+    // How the picture is fitted: to the panel's width, scrolling down a tall
+    // grid, or whole.
+    auto* fitting = new QHBoxLayout;
+    fitting->setSpacing(0);
+    auto* fittings = new QButtonGroup(preview_panel);
+    for (const auto& [text, whole] : {std::pair{"Fit width", false}, std::pair{"Whole grid", true}}) {
+        auto* button = new QToolButton;
+        button->setText(text);
+        button->setCheckable(true);
+        button->setChecked(!whole);
+        fittings->addButton(button, whole ? 1 : 0);
+        fitting->addWidget(button);
+    }
+    fitting->addStretch(1);
+    panel_layout->addLayout(fitting);
     preview_view = new PreviewView;
     preview_view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     connect(preview_view, &PreviewView::double_clicked, this, &App::show_full_size_preview);
+    connect(fittings, &QButtonGroup::idClicked, preview_view, [this](int id) { preview_view->set_whole(id == 1); });
     panel_layout->addWidget(preview_view);
     split->addWidget(preview_panel);
 

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "engine/files/paths.h"
@@ -34,6 +35,9 @@ QString folder_of_grids(const JobParams& params)
         path_from_text(params.output_path) / path_from_text(params.input_path).filename();
     return QDir(QString::fromStdString(path_text(folder))).absolutePath();
 }
+
+// The widest copy of a preview grid the panel fits its picture from.
+constexpr int kMostShownWidth = 2048;
 
 // The grid as a picture that takes over its pixels instead of copying them.
 QImage owning_image(RgbImage image)
@@ -97,6 +101,9 @@ void App::start_run()
     set_running(true);
     cancel_requested->store(false);
     log_clear();
+    // A preview from before shows no grid of this run.
+    preview_view->clear();
+    preview_full_size = QImage();
     status("Working…");
     progress_bar->setRange(0, 100);
     progress_bar->setValue(0);
@@ -116,6 +123,7 @@ void App::start_preview()
 
 void App::start_worker(JobParams params)
 {
+    preview_shown = false;
     worker = std::make_shared<GridWorker>(std::move(params), queue, cancel_requested);
     worker->start();
 }
@@ -158,12 +166,17 @@ void App::handle_message(JobMessage& message)
         dialogs->show_error(this, "Error", QString::fromStdString(error->text));
         status("Error");
     } else if (auto* done = std::get_if<DoneMessage>(&message)) {
-        if (done->cancelled)
+        if (done->cancelled) {
             status("Cancelled");
-        else if (done->total == 0)
+        } else if (preview_shown) {
+            // "Preview ready" stays.
+        } else if (done->total == 0) {
             status("Done.");
-        else
+        } else {
+            // Skipped grids are done with too: the bar ends full.
+            progress_bar->setValue(progress_bar->maximum());
             status(QString("Done. Created %1 grid(s).").arg(QString::fromStdString(human_int(done->done))));
+        }
         set_running(false);
         show_skipped(done->skipped_photos);
     }
@@ -182,25 +195,20 @@ void App::show_skipped(const std::vector<std::string>& photos)
 
 void App::show_preview(RgbImage image)
 {
-    int target_width = preview_panel->width();
-    if (target_width < 100)
-        target_width = 400;
-    // Scaled for the screen's own pixels, so that a high-density screen shows
-    // the preview sharp at the same size.
-    const qreal ratio = preview_panel->devicePixelRatioF();
-    const double factor = target_width * ratio / image.width;
-    const auto width = static_cast<int>(image.width * factor);
-    const auto height = static_cast<int>(image.height * factor);
-    if (width < 1 || height < 1) {
+    if (static_cast<long long>(image.height) * preview_view->width() < image.width) {
         log_write("⚠ The preview is too wide to show.\n");
         return;
     }
-    const RgbImage scaled = scaled_rgb_image(image, width, height);
-    const QImage shown(scaled.pixels.data(), scaled.width, scaled.height, scaled.width * 3, QImage::Format_RGB888);
-    preview_photo = QPixmap::fromImage(shown);  // converts, so `scaled` may go
-    preview_photo.setDevicePixelRatio(ratio);
-    preview_view->show_picture(preview_photo);
+    // The panel fits its picture anew at every change of size, from a copy
+    // no wider than a screen shows, resampled here once.
+    QImage shown;
+    if (image.width > kMostShownWidth) {
+        const auto height = static_cast<int>(static_cast<long long>(image.height) * kMostShownWidth / image.width);
+        shown = owning_image(scaled_rgb_image(image, kMostShownWidth, std::max(height, 1)));
+    }
     preview_full_size = owning_image(std::move(image));
+    preview_view->show_grid(shown.isNull() ? preview_full_size : shown);
+    preview_shown = true;
 }
 
 }  // namespace quillmere

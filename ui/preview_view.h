@@ -1,21 +1,30 @@
 #pragma once
 
+#include <QImage>
 #include <QScrollArea>
 
 class QLabel;
-class QPixmap;
 
 namespace quillmere {
 
-// The picture inside the preview panel. It is shown at the size it is given,
-// from its top left corner; when it is larger than the panel, the wheel and
-// the scroll bars reach the rest. A double-click asks for it at full size.
+// The picture inside the preview panel, drawn from its top left corner and
+// fitted anew whenever the panel changes size: to the panel's width (the
+// scroll bars and the wheel reach the rest of a tall grid, and the vertical
+// bar never hides its right edge), or whole inside the panel. A double-click
+// asks for it at full size.
 class PreviewView : public QScrollArea {
     Q_OBJECT
 public:
     explicit PreviewView(QWidget* parent = nullptr);
 
-    void show_picture(const QPixmap& picture);
+    // Shows `grid`, fitted as the view fits pictures now.
+    void show_grid(const QImage& grid);
+    // Shows nothing.
+    void clear();
+    // Fits the picture whole inside the panel, or else to its width.
+    void set_whole(bool whole);
+    bool whole() const { return whole_; }
+
     QLabel* picture_label() const { return picture_; }
 
 Q_SIGNALS:
@@ -23,9 +32,14 @@ Q_SIGNALS:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fit();
+
     QLabel* picture_;
+    QImage grid_;
+    bool whole_ = false;
 };
 
 }  // namespace quillmere

@@ -191,12 +191,19 @@ INSTANTIATE_TEST_SUITE_P(
         StartCheck{"OutputThreeSpaces", false, {{Option::output, "   "}}, "Error", kNoOutput}),
     [](const auto& info) { return std::string(info.param.name); });
 
+RgbImage blank_image(int width, int height)
+{
+    return RgbImage{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3, 128)};
+}
+
 // ---------------------------------------------------------------------------
 // Runs
 
-TEST_F(JobsTest, RunLocksClearsTheLogThenSavesEveryGridAndUnlocks)
+TEST_F(JobsTest, RunLocksClearsTheLogAndThePreviewThenSavesEveryGridAndUnlocks)
 {
     app->log_write("line from an earlier job\n");
+    ui.queue->put(PreviewMessage{blank_image(60, 120)});
+    ASSERT_TRUE(wait_for_status("Preview ready"));
     ui.progress_bar->setRange(0, 7);
     ui.progress_bar->setValue(5);
 
@@ -205,6 +212,7 @@ TEST_F(JobsTest, RunLocksClearsTheLogThenSavesEveryGridAndUnlocks)
     EXPECT_TRUE(controls_locked(true));
     EXPECT_EQ(status(), "Working…");
     EXPECT_TRUE(ui.log_panel->toPlainText().isEmpty());
+    EXPECT_TRUE(ui.preview_image->pixmap().isNull()) << "the preview of before still shows";
     EXPECT_EQ(ui.progress_bar->maximum(), 100);
     EXPECT_EQ(ui.progress_bar->value(), 0);
 
@@ -320,13 +328,11 @@ TEST_F(JobsTest, PreviewShowsTheFirstGridFittedToThePanelAndSavesNothing)
     EXPECT_EQ(status(), "Generating preview…");
     EXPECT_EQ(ui.log_panel->toPlainText(), "line from before\n");
 
-    ASSERT_TRUE(wait_for_status("Done.")) << status().toStdString();
-    const int panel = ui.preview_panel->width();
-    const int width = panel < 100 ? 400 : panel;
-    // The 60 x 120 grid scaled by width / 60, each side truncated.
-    const auto height = static_cast<int>(120 * (static_cast<double>(width) / 60));
+    ASSERT_TRUE(wait_for_status("Preview ready")) << status().toStdString();
+    ASSERT_TRUE(process_until([&] { return ui.run_button->isEnabled(); })) << "the preview job did not end";
     ASSERT_FALSE(ui.preview_image->pixmap().isNull());
-    EXPECT_EQ(ui.preview_image->pixmap().size(), QSize(width, height));
+    const QSize shown = ui.preview_image->pixmap().deviceIndependentSize().toSize();
+    EXPECT_EQ(shown.height(), shown.width() * 2);
     EXPECT_TRUE(ui.log_panel->toPlainText().startsWith("line from before\n"));
     EXPECT_EQ(ui.progress_bar->maximum(), 7);
     EXPECT_EQ(ui.progress_bar->value(), 3);
@@ -483,11 +489,6 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // The message pump, fed directly through the job queue
 
-RgbImage blank_image(int width, int height)
-{
-    return RgbImage{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3, 128)};
-}
-
 struct PumpStep {
     const char* name;
     JobMessage message;
@@ -498,12 +499,14 @@ struct PumpStep {
 
 TEST_F(WindowTest, PumpShowsEachMessageOnTheStatusLineAndTheBar)
 {
-    // Each step is queued alone and handled by the running pump; a "done"
-    // leaves the bar where the last "progress" put it.
+    // Each step is queued alone and handled by the running pump; a finished
+    // run leaves the bar full (grids left out are done with too), any other
+    // ending leaves it where the last "progress" put it.
     const PumpStep steps[] = {
         {"progress of zero", ProgressMessage{0, 0}, "Working…", 1, 0},
         {"progress", ProgressMessage{3, 1234}, "Progress: 3/1234", 1234, 3},
-        {"done", DoneMessage{1234, 1234, false}, "Done. Created 1,234 grid(s).", 1234, 3},
+        {"done", DoneMessage{1230, 1234, false}, "Done. Created 1,230 grid(s).", 1234, 1234},
+        {"progress again", ProgressMessage{3, 1234}, "Progress: 3/1234", 1234, 3},
         {"error", ErrorMessage{"Disk full."}, "Error", 1234, 3},
         {"done cancelled", DoneMessage{2, 5, true}, "Cancelled", 1234, 3},
         {"done with nothing", DoneMessage{0, 0, false}, "Done.", 1234, 3},
@@ -532,35 +535,8 @@ TEST_F(WindowTest, PumpHandlesABurstInOrderInOnePass)
     ASSERT_TRUE(process_until([&] { return ui.status_label->text() != "Idle"; }));
     EXPECT_EQ(ui.status_label->text(), "Done. Created 1 grid(s).");
     EXPECT_EQ(ui.log_panel->toPlainText(), "first\nsecond, no line end of its own\n");
-    EXPECT_EQ(ui.progress_bar->value(), 1);
+    EXPECT_EQ(ui.progress_bar->value(), 2);
     EXPECT_EQ(ui.progress_bar->maximum(), 2);
-}
-
-struct PreviewFit {
-    int panel;
-    int image_width;
-    int image_height;
-    QSize shown;
-};
-
-TEST_F(WindowTest, PreviewIsFittedToThePanelWidthWithTruncatedSides)
-{
-    const PreviewFit cases[] = {
-        {313, 600, 1200, {312, 625}},  // 313/600 is a fraction: both products are truncated
-        {300, 600, 1200, {300, 600}},
-        {250, 100, 100, {250, 250}},   // small images are enlarged
-        {80, 600, 1200, {400, 800}},   // a narrow panel counts as 400 pixels
-        {0, 600, 1200, {400, 800}},
-    };
-    for (const PreviewFit& fit : cases) {
-        SCOPED_TRACE(fit.panel);
-        ui.preview_panel->setFixedWidth(fit.panel);
-        ASSERT_EQ(ui.preview_panel->width(), fit.panel);
-        app->status("before");
-        ui.queue->put(PreviewMessage{blank_image(fit.image_width, fit.image_height)});
-        ASSERT_TRUE(process_until([&] { return ui.status_label->text() == "Preview ready"; }));
-        EXPECT_EQ(ui.preview_image->pixmap().size(), fit.shown);
-    }
 }
 
 TEST_F(WindowTest, PreviewTooWideToShowLeavesThePumpRunning)
@@ -568,7 +544,7 @@ TEST_F(WindowTest, PreviewTooWideToShowLeavesThePumpRunning)
     // A grid so wide that its fitted height is below one pixel cannot be shown;
     // the messages after it are still handled.
     ui.preview_panel->setFixedWidth(300);
-    ui.queue->put(PreviewMessage{blank_image(4000, 10)});
+    ui.queue->put(PreviewMessage{blank_image(20000, 1)});
     ui.queue->put(DoneMessage{0, 0, false});
     ASSERT_TRUE(process_until([&] { return ui.status_label->text() == "Done."; }));
     EXPECT_TRUE(ui.preview_image->pixmap().isNull());

@@ -69,7 +69,8 @@ TEST_P(KeysOfTheStartButtons, PressTheirButton)
     EXPECT_EQ(pressed.count(), 1);
     EXPECT_EQ(other_pressed.count(), 0);
     EXPECT_EQ(ui.status_label->text(), GetParam().preview ? "Generating preview…" : "Working…");
-    EXPECT_TRUE(process_until([&] { return ui.status_label->text().startsWith("Done."); }));
+    EXPECT_TRUE(process_until([&] { return ui.run_button->isEnabled(); }));
+    EXPECT_EQ(ui.status_label->text().left(5), GetParam().preview ? "Previ" : "Done.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, KeysOfTheStartButtons,
@@ -123,7 +124,9 @@ TEST_F(Keyboard, EveryActionButtonHasAMnemonicOfItsOwn)
     const QRect a(previous->mapTo(window, QPoint(0, 0)), previous->size());
     const QRect b(next->mapTo(window, QPoint(0, 0)), next->size());
     const bool same_row = std::abs(a.center().y() - b.center().y()) < std::min(a.height(), b.height()) / 2;
-    if (same_row ? b.left() > a.left() : b.center().y() > a.center().y())
+    // A pane beside a tall one (the preview beside the log) reads after it.
+    const bool next_column = b.left() > a.right() && b.top() < a.bottom() && b.top() >= a.top();
+    if (next_column || (same_row ? b.left() > a.left() : b.center().y() > a.center().y()))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << next->metaObject()->className() << " at " << b.x() << "," << b.y()
                                          << " follows " << previous->metaObject()->className() << " at " << a.x()

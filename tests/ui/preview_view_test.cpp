@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include "tests/support/window_fixture.h"
@@ -52,15 +53,18 @@ protected:
     }
 };
 
-TEST_F(PreviewPanel, TheWheelReachesTheBottomOfATallGrid)
+TEST_F(PreviewPanel, ATallGridFillsTheWidthBesideTheBarAndTheWheelReachesItsBottom)
 {
     ASSERT_TRUE(show(two_tone_image(600, 1200)));
-    ASSERT_EQ(ui.preview_image->size(), QSize(300, 600));
     QScrollBar* bar = ui.preview_view->verticalScrollBar();
-    ASSERT_GT(ui.preview_image->height(), ui.preview_view->viewport()->height()) << "the grid fits the panel";
-    EXPECT_EQ(bar->maximum(), ui.preview_image->height() - ui.preview_view->viewport()->height());
-
     QWidget* viewport = ui.preview_view->viewport();
+    ASSERT_TRUE(bar->isVisible());
+    // Beside the vertical bar, never under a horizontal one.
+    EXPECT_EQ(ui.preview_image->width(), viewport->width());
+    EXPECT_EQ(ui.preview_view->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(ui.preview_image->height(), ui.preview_image->width() * 2);
+    EXPECT_EQ(bar->maximum(), ui.preview_image->height() - viewport->height());
+
     for (int turns = 0; turns < 100 && bar->value() < bar->maximum(); ++turns) {
         const QPointF at(20, 20);
         QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
@@ -68,6 +72,39 @@ TEST_F(PreviewPanel, TheWheelReachesTheBottomOfATallGrid)
         QCoreApplication::sendEvent(viewport, &wheel);
     }
     EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(PreviewPanel, ThePictureFollowsThePanelAndTheWholeGridToggle)
+{
+    ASSERT_TRUE(show(two_tone_image(600, 1200)));
+    const auto fitted_width = [&] { return ui.preview_image->width(); };
+    const int narrow = fitted_width();
+    ui.preview_panel->setFixedWidth(400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fitted_width(), narrow + 100) << "not fitted anew to a wider panel";
+
+    QToolButton* whole = nullptr;
+    QToolButton* width = nullptr;
+    for (QToolButton* button : ui.preview_panel->findChildren<QToolButton*>()) {
+        if (button->text() == "Whole grid")
+            whole = button;
+        if (button->text() == "Fit width")
+            width = button;
+    }
+    ASSERT_TRUE(whole && width);
+    EXPECT_TRUE(width->isChecked());
+    whole->click();
+    QCoreApplication::processEvents();
+    QWidget* viewport = ui.preview_view->viewport();
+    // A tall grid is seen whole by its height (the width a whole pixel, so
+    // the height may be one short of the panel's).
+    EXPECT_GE(ui.preview_image->height(), viewport->height() - 1);
+    EXPECT_LE(ui.preview_image->height(), viewport->height());
+    EXPECT_LE(ui.preview_image->width(), viewport->width());
+    EXPECT_EQ(ui.preview_view->verticalScrollBar()->maximum(), 0);
+    width->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fitted_width(), narrow + 100);
 }
 
 struct FullSize {
