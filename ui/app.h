@@ -4,7 +4,9 @@
 #include <QMainWindow>
 #include <array>
 #include <initializer_list>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "engine/job/job_params.h"
@@ -188,6 +190,8 @@ private:
     std::unique_ptr<Dialogs> dialogs;
     QImage preview_full_size;  // the grid of the preview shown, as the worker made it
     bool preview_shown = false;  // by the preview job started last
+    // The shuffle of the last preview, until a run has completed with it.
+    std::optional<std::uint64_t> previewed_seed;
     // Where the last run saves its grids: the output folder's subfolder named
     // like the input folder. Open Output Folder opens it once a grid is saved.
     QString run_folder;

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "engine/files/paths.h"
+#include "engine/files/shuffle.h"
 #include "engine/options/number_reading.h"
 #include "engine/options/option_texts.h"
 #include "engine/text/human_int.h"
@@ -101,6 +102,11 @@ void App::start_run()
     set_running(true);
     cancel_requested->store(false);
     log_clear();
+    // What was previewed is what is saved: the run shuffles as the preview did.
+    if (previewed_seed) {
+        params->seed = previewed_seed;
+        log_write(QString("Using the previewed shuffle, seed %1.\n").arg(*previewed_seed));
+    }
     // A preview from before shows no grid of this run.
     preview_view->clear();
     preview_full_size = QImage();
@@ -115,6 +121,9 @@ void App::start_preview()
     std::optional<JobParams> params = checked_params(JobMode::preview);
     if (!params)
         return;
+    // Each preview shows a fresh shuffle, kept for the run that may follow.
+    previewed_seed = draw_seed();
+    params->seed = previewed_seed;
     set_running(true);
     cancel_requested->store(false);
     status("Generating preview…");
@@ -166,6 +175,9 @@ void App::handle_message(JobMessage& message)
         dialogs->show_error(this, "Error", QString::fromStdString(error->text));
         status("Error");
     } else if (auto* done = std::get_if<DoneMessage>(&message)) {
+        // A completed run has saved what was previewed; the next shuffles anew.
+        if (!done->cancelled && worker && worker->params().mode == JobMode::run)
+            previewed_seed.reset();
         if (done->cancelled) {
             status("Cancelled");
         } else if (preview_shown) {
