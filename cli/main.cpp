@@ -47,11 +47,8 @@ std::uint64_t read_seed_option(const std::string& text)
 
 int estimate(const quillmere::OptionTexts& texts)
 {
-    using quillmere::Option;
     try {
-        const auto capacity =
-            quillmere::estimate_capacity(texts[Option::input], texts[Option::watermark], texts[Option::per],
-                                         quillmere::image_kinds(quillmere::is_flag_on(texts, Option::heif)));
+        const auto capacity = quillmere::estimate_capacity(texts);
         std::printf("%s\n", quillmere::estimate_label(capacity).c_str());
         return 0;
     } catch (const std::filesystem::filesystem_error& error) {

@@ -26,6 +26,7 @@ App::App() : dialogs(std::make_unique<Dialogs>())
         value(row.option).set(qt_text(row.initial));
     setup_theme();
     build_ui();
+    start_estimates();
     load_settings();
     queue = std::make_shared<JobQueue>();
     cancel_requested = std::make_shared<CancelFlag>(false);
@@ -137,14 +138,13 @@ void App::show_full_size_preview()
 
 void App::load_settings()
 {
-    // Every value is written, restored or not, so the estimate runs once for
-    // each of the four values it reads and once more at the end.
+    // Every value is written, restored or not, so the estimate counts the
+    // restored folders once the writes have settled.
     const SettingsRecord cfg = load_config();
     const OptionTexts restored = options_from_settings(cfg);
     for (const OptionRow& row : kOptions)
         value(row.option).set(QString::fromStdString(restored[row.option]));
     option_pages->setCurrentIndex(remembered_page(cfg));
-    update_estimate();
 }
 
 void App::save_settings()

@@ -27,6 +27,7 @@ class QTabWidget;
 namespace quillmere {
 
 class ChoiceBox;
+class EstimateRunner;
 class FlagCheckBox;
 class FolderDrops;
 class FullSizeWindow;
@@ -96,7 +97,8 @@ public:
     Parts parts();
 
 Q_SIGNALS:
-    // After every run of the capacity estimate, whether or not the label changed.
+    // After every run of the capacity estimate whose outcome the label shows,
+    // whether or not the label changed.
     void estimate_refreshed();
 
 private:
@@ -146,7 +148,8 @@ private:
     void show_skipped(const std::vector<std::string>& photos);
     void show_preview(RgbImage image);
 
-    // The capacity estimate.
+    // The capacity estimate, counted off the window's thread.
+    void start_estimates();
     void update_estimate();
 
     // The option values, in the order of kOptions.
@@ -181,6 +184,7 @@ private:
     PreviewView* preview_view = nullptr;
     FullSizeWindow* full_size_window = nullptr;
     FolderDrops* folder_drops = nullptr;
+    EstimateRunner* estimate_runner = nullptr;
 
     // Job state.
     std::shared_ptr<JobQueue> queue;

@@ -121,7 +121,7 @@ void App::build_ui()
     folder_drops->watch_window();
 
     // Last of all, so that building itself runs no estimate.
-    for (const Option watched : {Option::input, Option::watermark, Option::per, Option::heif})
+    for (const Option watched : {Option::input, Option::output, Option::watermark, Option::per, Option::heif})
         connect(&value(watched), &ObservableValue::written, this, &App::update_estimate);
 }
 

@@ -1,5 +1,6 @@
-// Times the capacity estimate inside one process, as the window runs it on
-// every keystroke: process start-up and library loading are not part of it.
+// Times the capacity estimate inside one process, as the window runs it once
+// the folders stop changing: process start-up and library loading are not
+// part of it.
 //
 // Usage: estimate_probe INPUT PER [WATERMARK] [RUNS]
 // Prints the answer, then the median and fastest of RUNS runs (after one

@@ -4,10 +4,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/files/file_identity.h"
 #include "engine/files/folder_walk.h"
 #include "engine/files/paths.h"
 #include "engine/files/watermark_pools.h"
+#include "engine/job/output_root.h"
 #include "engine/options/number_reading.h"
+#include "engine/options/option_texts.h"
 #include "engine/plan/layout.h"
 #include "engine/text/human_int.h"
 #include "engine/text/unicode.h"
@@ -30,9 +33,12 @@ bool names_folder(const std::filesystem::path& path)
 }  // namespace
 
 std::optional<std::int64_t> estimate_capacity(std::string_view input_text, std::string_view watermark_text,
-                                              std::string_view per_text, ImageKinds kinds)
+                                              std::string_view per_text, ImageKinds kinds,
+                                              std::string_view output_text, const CancelFlag* cancel)
 {
-    const auto input = path_from_text(trim_unicode_whitespace(input_text));
+    const std::string_view trimmed_input = trim_unicode_whitespace(input_text);
+    const std::string_view trimmed_output = trim_unicode_whitespace(output_text);
+    const auto input = path_from_text(trimmed_input);
     const auto watermark = path_from_text(trim_unicode_whitespace(watermark_text));
     const std::optional<int> read_per = read_whole_number(per_text);
     if (!read_per)
@@ -40,6 +46,14 @@ std::optional<std::int64_t> estimate_capacity(std::string_view input_text, std::
     const int per = std::max(1, *read_per == 0 ? 2 : *read_per);
     if (!names_folder(input) || !layout_for(per))
         return std::nullopt;
+
+    // Without an output folder there is no output tree to leave out.
+    const std::optional<FileIdentity> passed_over =
+        trimmed_output.empty() ? std::nullopt
+                               : output_tree_to_pass_over(input, output_root(trimmed_output, trimmed_input));
+    const auto enter = [&](const std::filesystem::path& folder) {
+        return !(cancel && cancel->load()) && !(passed_over && file_identity(folder) == passed_over);
+    };
 
     std::vector<FolderCapacity> capacities;
     std::int64_t image_total = 0;
@@ -52,7 +66,9 @@ std::optional<std::int64_t> estimate_capacity(std::string_view input_text, std::
             capacities.push_back({std::move(folder.path), capacity});
             image_total += capacity;
         },
-        ImageList::count_only, {}, kinds);
+        ImageList::count_only, enter, kinds);
+    if (cancel && cancel->load())
+        return std::nullopt;
     if (!names_folder(watermark))
         return image_total;
 
@@ -67,6 +83,12 @@ std::optional<std::int64_t> estimate_capacity(std::string_view input_text, std::
     }
     // Folders without a matching subfolder share the top-level watermarks.
     return estimate + std::min(unmatched_capacity, static_cast<std::int64_t>(pools.top_level_images.size()));
+}
+
+std::optional<std::int64_t> estimate_capacity(const OptionTexts& options, const CancelFlag* cancel)
+{
+    return estimate_capacity(options[Option::input], options[Option::watermark], options[Option::per],
+                             image_kinds(is_flag_on(options, Option::heif)), options[Option::output], cancel);
 }
 
 std::string estimate_label(std::optional<std::int64_t> estimate)

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "engine/files/image_kinds.h"
+#include "engine/job/job_queue.h"
+#include "engine/job/option_table.h"
 
 namespace quillmere {
 
@@ -22,10 +24,22 @@ namespace quillmere {
 // of `kinds`. It never plans or reserves, and reads no other option, so it
 // is never below what a run with those kinds would plan.
 //
+// With an output folder text, the job's output tree (output_root()) is left
+// out when it lies inside the input tree, as a run leaves it out, so that
+// earlier grids are not counted as photos.
+//
+// A raised `cancel` stops the walk before its next folder, and the answer is
+// then nothing.
+//
 // Throws std::filesystem::filesystem_error when the watermark folder exists
 // but cannot be listed.
 std::optional<std::int64_t> estimate_capacity(std::string_view input_text, std::string_view watermark_text,
-                                              std::string_view per_text, ImageKinds kinds = ImageKinds::common);
+                                              std::string_view per_text, ImageKinds kinds = ImageKinds::common,
+                                              std::string_view output_text = {}, const CancelFlag* cancel = nullptr);
+
+// The estimate of the options as the front ends hold them: the input,
+// output and watermark folders, images per grid and the phone formats flag.
+std::optional<std::int64_t> estimate_capacity(const OptionTexts& options, const CancelFlag* cancel = nullptr);
 
 // "Max grids available: 1,234", or "Max grids available: –" for nothing.
 std::string estimate_label(std::optional<std::int64_t> estimate);

@@ -41,9 +41,7 @@ JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19
 {
     const std::filesystem::path input = path_from_text(params.input_path);
     const std::filesystem::path output_base = output_root(params);
-    const std::optional<FileIdentity> output_identity = file_identity(output_base);
-    const std::optional<FileIdentity> input_identity = file_identity(input);
-    const bool output_inside_input = output_identity && output_identity != input_identity;
+    const std::optional<FileIdentity> passed_over = output_tree_to_pass_over(input, output_base);
 
     JobPlan plan;
     std::set<std::filesystem::path> reserved;
@@ -54,7 +52,7 @@ JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19
         const std::optional<FileIdentity> identity = file_identity(folder);
         if (!identity)
             return true;
-        if (output_inside_input && identity == output_identity)
+        if (identity == passed_over)
             return false;
         plan.input_folders.emplace(*identity, folder);
         return true;

@@ -1197,6 +1197,29 @@ TEST_F(BatchCommand, EstimatePrintsHowManyGridsTheFoldersAllow)
     }
 }
 
+TEST_F(BatchCommand, EstimateLeavesOutTheGridsOfEarlierRunsAsTheNextRunDoes)
+{
+    // 28 photos make 14 grids, saved below the input folder in grids/shoot.
+    write_images(in, 28);
+    const std::vector<std::string> job = {"--input", s(in), "--output", s(in / "grids"), "--size", "60x120"};
+    const auto estimate = [this](std::vector<std::string> arguments) {
+        const Outcome outcome = run_batch(plus(arguments, {"--estimate"}));
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        return outcome.out;
+    };
+
+    EXPECT_EQ(estimate(job), "Max grids available: 14\n");
+    const Outcome run = run_batch(job);
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_EQ(files_below(in / "grids").size(), 14u);
+
+    EXPECT_EQ(estimate(job), "Max grids available: 14\n");
+    EXPECT_EQ(estimate({"--input", s(in)}), "Max grids available: 21\n") << "without the output folder";
+    const Outcome next = run_batch(plus(job, {"--startnum", "15"}));
+    ASSERT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(files_below(in / "grids").size(), 28u);
+}
+
 // ---------------------------------------------------------------------------
 // Cancelling
 

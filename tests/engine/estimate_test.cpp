@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/estimate/capacity_estimate.h"
+#include "engine/job/job_queue.h"
 #include "tests/support/fixtures.h"
 
 using namespace quillmere;
@@ -123,6 +124,41 @@ TEST_F(ShootCapacityEstimate, WatermarkTextThatNamesNoFolderCountsImagesOnly)
         SCOPED_TRACE("\"" + watermark + "\"");
         EXPECT_EQ(estimate_capacity(shoot_.native(), watermark, "2"), 10);
     }
+}
+
+TEST_F(ShootCapacityEstimate, OutputTreeInsideTheInputTreeIsLeftOutAsARunLeavesItOut)
+{
+    // Earlier grids in the output tree of shoot/out: 8 images, 4 more grids if counted.
+    add_images(shoot_ / "out" / "shoot", 8, "grid");
+    add_images(temp_ / "elsewhere" / "shoot", 8, "grid");
+    const std::string shoot = shoot_.native();
+    const std::string out = (shoot_ / "out").native();
+    const struct {
+        const char* name;
+        std::string input;
+        std::string output;
+        std::int64_t count;
+    } cases[] = {
+        {"no output folder", shoot, "", 14},
+        {"output folder inside the input", shoot, out, 10},
+        {"output text trimmed", shoot, " " + out + "\t", 10},
+        {"input ending in a separator: the tree starts in the output folder", shoot + "/", out + "/shoot", 10},
+        {"output tree elsewhere", shoot, (temp_ / "elsewhere").native(), 14},
+        {"output tree not made yet", shoot, (shoot_ / "dogs").native(), 14},
+        {"output tree that is the input folder", shoot, temp_.path().native(), 14},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(estimate_capacity(c.input, "", "2", ImageKinds::common, c.output), c.count);
+    }
+}
+
+TEST_F(ShootCapacityEstimate, ARaisedCancelGivesNothing)
+{
+    CancelFlag cancel{true};
+    EXPECT_EQ(estimate_capacity(shoot_.native(), "", "2", ImageKinds::common, "", &cancel), std::nullopt);
+    cancel = false;
+    EXPECT_EQ(estimate_capacity(shoot_.native(), "", "2", ImageKinds::common, "", &cancel), 10);
 }
 
 TEST_F(ShootCapacityEstimate, WatermarkFolderWithoutImagesAllowsNothing)

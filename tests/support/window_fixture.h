@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "tests/support/fixtures.h"
 #include "ui/app.h"
+#include "ui/estimate_runner.h"
 #include "ui/log_panel.h"
 
 namespace quillmere::testing {
@@ -19,6 +21,29 @@ namespace quillmere::testing {
 inline QString qtext(const std::filesystem::path& path)
 {
     return QString::fromStdString(path.string());
+}
+
+// Lets the event loop run (timers, the pump, queued calls) until `done`
+// holds; false when it still does not after `timeout_ms`.
+template <class Condition>
+bool process_events_until(Condition done, int timeout_ms = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeout_ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The estimate label's text once the window has counted, when it no longer
+// reads "counting…".
+inline QString settled_estimate(const QLabel* label)
+{
+    process_events_until([label] { return label->text() != EstimateRunner::kCountingText; });
+    return label->text();
 }
 
 // Stands in for the modal boxes, folder choosers and the file manager:
@@ -72,18 +97,11 @@ protected:
 
     ~WindowTest() override { app->finish_running_job(); }
 
-    // Lets the event loop run (timers, the pump) until `done` holds.
+    // process_events_until(), as the window's tests wait.
     template <class Condition>
     bool process_until(Condition done, int timeout_ms = 30000)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > timeout_ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
+        return process_events_until(done, timeout_ms);
     }
 
     TempDir home;

@@ -157,7 +157,7 @@ TEST_F(WindowTest, ADroppedInputFolderRefreshesTheEstimateAsTypingDoes)
     drag_and_drop(ui.folder_entries[0], mime, Qt::CopyAction);
 
     EXPECT_EQ(ui.folder_entries[0]->text(), qtext(work / "shoot"));
-    EXPECT_EQ(ui.estimate_label->text(), "Max grids available: 3");
+    EXPECT_EQ(settled_estimate(ui.estimate_label), "Max grids available: 3");
 }
 
 }  // namespace

@@ -88,11 +88,11 @@ TEST_F(ReadingOptionsRow, TheEstimateFollowsReadHeicAvif)
     write_images(home / "shoot", 1);
     write_bytes(home / "shoot" / "phone.HEIC", "");  // the estimate reads names only
     ui.value(Option::input).set(qtext(home / "shoot"));
-    EXPECT_EQ(ui.estimate_label->text(), "Max grids available: 0");
+    EXPECT_EQ(settled_estimate(ui.estimate_label), "Max grids available: 0");
     ui.heif_check->click();
-    EXPECT_EQ(ui.estimate_label->text(), "Max grids available: 1");
+    EXPECT_EQ(settled_estimate(ui.estimate_label), "Max grids available: 1");
     ui.heif_check->click();
-    EXPECT_EQ(ui.estimate_label->text(), "Max grids available: 0");
+    EXPECT_EQ(settled_estimate(ui.estimate_label), "Max grids available: 0");
 }
 
 TEST_F(RestoredWindowTest, SavedValuesShowAndUnknownOnesGiveTheInitialOnes)

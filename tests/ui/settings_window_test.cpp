@@ -25,7 +25,7 @@ TEST_F(RestoredWindowTest, RestoresEveryValueIntoItsControl)
     EXPECT_EQ(ui.value(Option::gap).get(), "12");
     EXPECT_EQ(ui.value(Option::prefix).get(), "Sale");
     EXPECT_EQ(ui.value(Option::startnum).get(), "9");
-    EXPECT_EQ(ui.estimate_label->text(), "Max grids available: 1");
+    EXPECT_EQ(settled_estimate(ui.estimate_label), "Max grids available: 1");
 }
 
 TEST_F(RestoredWindowTest, AnImagesPerGridOutsideTheChoicesShowsAndGivesNoEstimate)
@@ -34,7 +34,7 @@ TEST_F(RestoredWindowTest, AnImagesPerGridOutsideTheChoicesShowsAndGivesNoEstima
     auto app = open_with(R"({"input": ")" + (home / "shoot").string() + R"(", "per": 3})");
     const App::Parts ui = app->parts();
     EXPECT_EQ(ui.per_grid_choice->currentText(), "3");
-    EXPECT_EQ(ui.estimate_label->text(), "Max grids available: –");
+    EXPECT_EQ(settled_estimate(ui.estimate_label), "Max grids available: –");
 }
 
 class SavingTest : public WindowTest {

@@ -24,7 +24,7 @@ TEST_F(WindowTest, OpensIdleWithTheInitialValues)
     EXPECT_EQ(app->windowTitle(), "Quillmere - Ostravel");
     EXPECT_EQ(app->size(), QSize(980, 700));
     EXPECT_EQ(app->minimumSize(), QSize(940, 660));
-    EXPECT_EQ(ui.estimate_label->text(), "Max grids available: –");
+    EXPECT_EQ(settled_estimate(ui.estimate_label), "Max grids available: –");
     EXPECT_EQ(ui.status_label->text(), "Idle");
     EXPECT_EQ(ui.progress_bar->value(), 0);
     EXPECT_EQ(ui.progress_bar->maximum(), 100);
