@@ -89,6 +89,7 @@ public:
         QGroupBox* preview_panel;
         PreviewView* preview_view;
         QLabel* preview_image;
+        const QImage* preview_grid;  // the grid of the preview shown, as the worker made it
         FullSizeWindow* full_size_window;  // none before the first double-click on a preview
         JobQueue* queue;
         const CancelFlag* cancel_requested;

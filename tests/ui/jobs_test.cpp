@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -308,6 +309,49 @@ public:
 private:
     fs::path kept_;
 };
+
+TEST_F(JobsTest, ARunAfterAPreviewSavesThePreviewedGridsThenTheNextShufflesAnew)
+{
+    // Twelve photos of distinct colours: another shuffle would almost surely
+    // begin with another grid, and two rounds make a chance match negligible.
+    fs::remove_all(input);
+    for (int i = 0; i < 12; ++i) {
+        const auto level = static_cast<std::uint8_t>(i * 20);
+        write_solid_image(input / (std::to_string(i) + ".png"), 8, 8, {level, std::uint8_t(250 - level), 90});
+    }
+    const auto cell_colors = [](const QImage& grid) {
+        return std::vector<QColor>{grid.pixelColor(30, 30), grid.pixelColor(30, 90)};
+    };
+    QStringList seed_lines;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        fs::remove_all(output);
+        ASSERT_TRUE(start(ui.preview_button));
+        ASSERT_TRUE(wait_for_status("Preview ready"));
+        ASSERT_TRUE(process_until([&] { return ui.run_button->isEnabled(); }));
+        const std::vector<QColor> previewed = cell_colors(*ui.preview_grid);
+
+        ASSERT_TRUE(start(ui.run_button));
+        ASSERT_TRUE(wait_for_status("Done. Created 6 grid(s).")) << status().toStdString();
+        const QStringList lines = log_lines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.front().startsWith("Using the previewed shuffle, seed ")) << lines.front().toStdString();
+        seed_lines << lines.front();
+        const std::vector<QColor> saved = cell_colors(QImage(qtext(output / "shoot" / "1.jpg")));
+        for (std::size_t cell = 0; cell < saved.size(); ++cell) {
+            // Flat cells: the JPEG moves them by a level or two at most.
+            EXPECT_NEAR(saved[cell].red(), previewed[cell].red(), 4);
+            EXPECT_NEAR(saved[cell].green(), previewed[cell].green(), 4);
+        }
+    }
+    EXPECT_NE(seed_lines[0], seed_lines[1]) << "a completed run kept its shuffle";
+
+    // A run with no preview before it shuffles freshly.
+    fs::remove_all(output);
+    ASSERT_TRUE(start(ui.run_button));
+    ASSERT_TRUE(wait_for_status("Done. Created 6 grid(s)."));
+    EXPECT_FALSE(log_lines().front().startsWith("Using the previewed shuffle"));
+}
 
 TEST_F(JobsTest, PreviewShowsTheFirstGridFittedToThePanelAndSavesNothing)
 {
