@@ -51,6 +51,16 @@ bool is_heif(std::string_view head)
     return false;
 }
 
+// Decoded sources up to this size are held whole: a watermark or a web
+// photo, not a panorama or a scan.
+constexpr std::size_t kMostHeldSourceBytes = 16u << 20;
+
+std::size_t decoded_bytes(const vips::VImage& image)
+{
+    return static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(image.height()) *
+           static_cast<std::size_t>(image.bands());
+}
+
 ImageFormat sniff_format(const std::filesystem::path& path)
 {
     std::array<char, 64> buffer{};
@@ -214,6 +224,12 @@ void SourceDecoding::start(PixelSize target, PixelRect window)
         if (reading_.srgb)
             image = convert_to_srgb(image);
         decoded_ = to_srgb8(image, alpha_);
+        // A small source is decoded whole at once, and its resampling then
+        // runs on every thread; a large one streams into its way.
+        if (decoded_bytes(*decoded_) <= kMostHeldSourceBytes) {
+            decoded_ = decoded_->copy_memory();
+            vips_image_remove(decoded_->get_image(), VIPS_META_SEQUENTIAL);
+        }
     });
 }
 

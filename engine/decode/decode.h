@@ -57,9 +57,11 @@ class JpegStream;
 // A source on its way into a cell or onto a grid: opened and checked at once,
 // then decoded at the scale its way asks for, and made into what the way
 // makes of it. A JPEG decodes on a thread of its own while the resampling
-// already works on the rows it has, and is held at the decoded scale; other
-// formats stream, row by row, straight into the way, so a source of any size
-// costs memory in proportion to what is made of it.
+// already works on the rows it has, and is held at the decoded scale. Other
+// formats are held whole when they are small (up to 16 MB decoded: a
+// watermark, a web photo), and otherwise stream, row by row, straight into
+// the way, so a source of any size costs memory in proportion to what is
+// made of it.
 class SourceDecoding {
 public:
     using Way = std::function<vips::VImage(const vips::VImage&)>;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "engine/library/generated_image.h"
 #include "engine/resample/resample_rows.h"
 
 namespace quillmere {
@@ -146,10 +147,6 @@ VipsGenerateFn generator_for(Axis axis, int bands)
     }
 }
 
-void free_state(VipsImage*, gpointer state)
-{
-    delete static_cast<ResampleState*>(state);
-}
 
 }  // namespace
 
@@ -163,30 +160,18 @@ vips::VImage lanczos3_resample(const vips::VImage& image, Axis axis, int out_siz
     if (first < 0 || first + count > out_size)
         throw std::invalid_argument("lanczos3_resample: the window lies outside the result");
 
-    auto state = std::make_unique<ResampleState>(
-        ResampleState{image, axis, lanczos3_taps(in_size, out_size, first, count)});
     VipsGenerateFn generator;
     switch (image.format()) {
     case VIPS_FORMAT_UCHAR: generator = generator_for<unsigned char>(axis, image.bands()); break;
     case VIPS_FORMAT_FLOAT: generator = generator_for<float>(axis, image.bands()); break;
     default: throw std::invalid_argument("lanczos3_resample: only 8-bit and float images");
     }
-
-    VipsImage* input = image.get_image();
-    VipsImage* out = vips_image_new();
-    if (vips_image_pipelinev(out, axis == Axis::horizontal ? VIPS_DEMAND_STYLE_THINSTRIP : VIPS_DEMAND_STYLE_FATSTRIP,
-                             input, nullptr)) {
-        g_object_unref(out);
-        throw vips::VError();
-    }
-    (axis == Axis::horizontal ? out->Xsize : out->Ysize) = count;
-    g_signal_connect(out, "close", G_CALLBACK(free_state), state.get());
-    ResampleState* client = state.release();  // owned by `out` from here on
-    if (vips_image_generate(out, vips_start_one, generator, vips_stop_one, input, client)) {
-        g_object_unref(out);
-        throw vips::VError();
-    }
-    return vips::VImage(out);
+    const bool across = axis == Axis::horizontal;
+    return generated_image(image, across ? VIPS_DEMAND_STYLE_THINSTRIP : VIPS_DEMAND_STYLE_FATSTRIP,
+                           across ? count : image.width(), across ? image.height() : count,
+                           std::make_unique<ResampleState>(
+                               ResampleState{image, axis, lanczos3_taps(in_size, out_size, first, count)}),
+                           generator);
 }
 
 }  // namespace quillmere

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/library/generated_image.h"
 #include "engine/resample/lanczos.h"
 #include "engine/resample/resample_rows.h"
 
@@ -170,11 +171,6 @@ int generate(VipsRegion* out, void* sequence, void*, void* client, gboolean*)
     return 0;
 }
 
-void free_state(VipsImage*, gpointer state)
-{
-    delete static_cast<OrderedReduction*>(state);
-}
-
 }  // namespace
 
 bool reads_in_order(const vips::VImage& image)
@@ -188,23 +184,8 @@ vips::VImage reduce_in_order(const vips::VImage& image, PixelSize scaled, PixelR
 {
     if (!reads_in_order(image) || scaled.height >= image.height())
         throw std::invalid_argument("reduce_in_order: only for a reduction down of an image read in order");
-    auto state = std::make_unique<OrderedReduction>(image, scaled, window);
-
-    VipsImage* input = image.get_image();
-    VipsImage* out = vips_image_new();
-    if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_FATSTRIP, input, nullptr)) {
-        g_object_unref(out);
-        throw vips::VError();
-    }
-    out->Xsize = window.width;
-    out->Ysize = window.height;
-    g_signal_connect(out, "close", G_CALLBACK(free_state), state.get());
-    OrderedReduction* client = state.release();  // owned by `out` from here on
-    if (vips_image_generate(out, vips_start_one, generate, vips_stop_one, input, client)) {
-        g_object_unref(out);
-        throw vips::VError();
-    }
-    return vips::VImage(out);
+    return generated_image(image, VIPS_DEMAND_STYLE_FATSTRIP, window.width, window.height,
+                           std::make_unique<OrderedReduction>(image, scaled, window), generate);
 }
 
 }  // namespace quillmere
