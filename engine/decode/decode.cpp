@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
 #include <fstream>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
