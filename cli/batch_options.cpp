@@ -35,6 +35,7 @@ constexpr ExtraOption kExtraOptions[] = {
     {"record", "FILE.csv", "write the list of the saved grids, and the seed, to FILE.csv"},
     {"seed", "N", "shuffle by seed N (0 to 18446744073709551615), to repeat a run"},
     {"preview", "FILE.png", "make only the first grid and write it to FILE.png"},
+    {"preview-grid", "K", "with --preview: make grid K of the plan instead (1 is the first)"},
     {"estimate", "", "print how many grids the folders allow, and stop"},
     {"settings", "", "start from the values the window saved last; options\n"
                      "                     given here override them (the file is never written)"},
@@ -121,10 +122,11 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
                 (name == "help" ? options.help : name == "estimate" ? options.estimate : options.settings) = true;
             continue;
         }
-        std::optional<std::string>* extra = name == "preview" ? &options.preview_file
-                                            : name == "record" ? &options.record_file
-                                            : name == "seed"   ? &options.seed
-                                                               : nullptr;
+        std::optional<std::string>* extra = name == "preview"        ? &options.preview_file
+                                            : name == "preview-grid" ? &options.preview_grid
+                                            : name == "record"       ? &options.record_file
+                                            : name == "seed"         ? &options.seed
+                                                                     : nullptr;
         if (!row && !extra)
             throw UsageError("unknown option '--" + name + "'");
         std::string value;
@@ -140,6 +142,8 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
         else
             *extra = std::move(value);
     }
+    if (options.preview_grid && !options.preview_file)
+        throw UsageError("--preview-grid chooses the grid of a --preview; give --preview FILE.png too");
     if (options.estimate && options.preview_file)
         throw UsageError("--estimate and --preview cannot be used together");
     if (options.record_file && (options.preview_file || options.estimate))

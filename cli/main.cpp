@@ -45,6 +45,13 @@ std::uint64_t read_seed_option(const std::string& text)
                                     std::to_string(std::numeric_limits<std::uint64_t>::max()) + ".");
 }
 
+int read_preview_grid_option(const std::string& text)
+{
+    if (const auto grid = quillmere::read_whole_number(text); grid && *grid >= 1)
+        return *grid;
+    throw quillmere::InvalidOptions("Preview grid: \"" + text + "\" is not a whole number from 1 up.");
+}
+
 int estimate(const quillmere::OptionTexts& texts)
 {
     try {
@@ -83,6 +90,8 @@ int main(int argc, char** argv)
         params = collect_job_params(texts, mode);
         if (options.seed)
             params.seed = read_seed_option(*options.seed);
+        if (options.preview_grid)
+            params.preview_grid = read_preview_grid_option(*options.preview_grid);
     } catch (const InvalidOptions& error) {
         print_error(std::string("Invalid Options: ") + error.what());
         return kExitUsage;

@@ -36,6 +36,7 @@ struct JobParams {
     CellFit fit = CellFit::stretch;    // how each photo fills its cell
     ReadingOptions reading{initial_flag(Option::upright), initial_flag(Option::srgb),
                            initial_flag(Option::heif)};  // orientation, color profiles, phone formats
+    int preview_grid = 1;  // in preview mode: which grid of the plan, counted from 1
 };
 
 }  // namespace quillmere

@@ -132,9 +132,21 @@ void GridWorker::run_job()
     if (params_.mode == JobMode::run && !params_.record_path.empty())
         record_.emplace(params_, seed);
 
-    // A preview mostly needs only its first grid, so nothing is made ahead.
+    // A preview shows the grid of the plan it asks for, or the first after
+    // it that can be made; it mostly needs only that one, so nothing is made
+    // ahead.
+    std::vector<const GridTask*> tasks = grids_to_make(plan_);
+    const GridTask* preview_from = nullptr;
+    if (params_.mode == JobMode::preview) {
+        const auto asked = static_cast<std::size_t>(params_.preview_grid);
+        if (asked < 1 || asked > tasks.size())
+            throw InvalidOptions("Preview grid " + std::to_string(asked) + " is not in the plan: the folders allow " +
+                                 human_int(static_cast<long long>(tasks.size())) + " grid(s).");
+        tasks.erase(tasks.begin(), tasks.begin() + static_cast<std::ptrdiff_t>(asked - 1));
+        preview_from = tasks.front();
+    }
     GridPipeline grids(
-        grids_to_make(plan_),
+        std::move(tasks),
         [&grid_spec, this](const GridTask& task) { return make_grid(task, grid_spec, cancel_.get()); },
         params_.mode == JobMode::run);
     for (const PlannedFolder& folder : plan_.folders) {
@@ -143,7 +155,7 @@ void GridWorker::run_job()
             end_cancelled(grids);
             return;
         }
-        if (make_folder_grids(folder, grids) == Ending::stopped)
+        if (make_folder_grids(folder, grids, preview_from) == Ending::stopped)
             return;
     }
     write_record();
@@ -153,12 +165,22 @@ void GridWorker::run_job()
     send_done(done_, total_tasks_);
 }
 
-GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, GridPipeline& grids)
+GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, GridPipeline& grids,
+                                                 const GridTask*& preview_from)
 {
+    // A preview passes over the folders and grids before the one it shows.
+    const auto is_preview_from = [&](const GridTask& task) { return &task == preview_from; };
+    if (preview_from && std::none_of(folder.grids.begin(), folder.grids.end(), is_preview_from))
+        return Ending::finished;
     writing_ = true;
     create_output_folder(folder.output_folder);
     int saved = 0;
     for (const GridTask& task : folder.grids) {
+        if (preview_from) {
+            if (!is_preview_from(task))
+                continue;
+            preview_from = nullptr;
+        }
         // The other point where a cancel is seen: before each grid. A grid
         // made ahead is dropped unsaved.
         if (cancel_->load()) {

@@ -72,7 +72,8 @@ private:
     enum class Ending { finished, stopped };  // stopped: the job has sent its "done"
 
     void run_job();
-    Ending make_folder_grids(const PlannedFolder& folder, GridPipeline& grids);
+    // `preview_from`: the grid a preview starts at, until it is reached; else nothing.
+    Ending make_folder_grids(const PlannedFolder& folder, GridPipeline& grids, const GridTask*& preview_from);
     // Leaves out the grid of `task` for its unreadable photo, as the job
     // allows; false when the failure must stop the job instead.
     bool skip_grid(const GridTask& task, const UnreadableImage& error);

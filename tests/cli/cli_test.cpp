@@ -1115,6 +1115,49 @@ TEST_F(BatchCommand, PreviewWritesTheFirstGridLosslesslyAndSavesNoJpeg)
     EXPECT_EQ(image_size(cwd / "big.png"), (Size{150, 300}));
 }
 
+TEST_F(BatchCommand, PreviewGridKIsTheGridTheSameSeedSavesKth)
+{
+    // Eight photos of distinct colours make four grids; the preview of grid K
+    // shuffled by the run's seed is the K-th grid the run saves.
+    for (int i = 0; i < 8; ++i) {
+        const auto level = static_cast<std::uint8_t>(i * 30);
+        write_solid_image(in / ("img" + std::to_string(i) + ".png"), 8, 8, {level, std::uint8_t(240 - level), 60});
+    }
+    const std::vector<std::string> job = {"--input", s(in), "--size", "60x120", "--seed", "7"};
+    ASSERT_EQ(run_batch(plus(job, {"--output", s(out)})).status, 0);
+    for (const int k : {1, 3, 4}) {
+        SCOPED_TRACE(k);
+        const fs::path png = dir / ("grid" + std::to_string(k) + ".png");
+        const Outcome outcome = run_batch(plus(job, {"--preview", s(png), "--preview-grid", std::to_string(k)}));
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const fs::path saved = out / "shoot" / (std::to_string(k) + ".jpg");
+        for (const int y : {30, 90}) {
+            const std::vector<double> shown = pixel_at(png, 30, y);
+            const std::vector<double> kept = pixel_at(saved, 30, y);
+            for (std::size_t band = 0; band < 3; ++band)
+                EXPECT_NEAR(shown[band], kept[band], 4) << "row " << y;
+        }
+    }
+
+    struct Refusal {
+        std::vector<std::string> arguments;
+        std::string stderr_start;
+    };
+    const Refusal refusals[] = {
+        {{"--preview", s(dir / "p.png"), "--preview-grid", "5"},
+         "Invalid Options: Preview grid 5 is not in the plan: the folders allow 4 grid(s)."},
+        {{"--preview", s(dir / "p.png"), "--preview-grid", "0"},
+         "Invalid Options: Preview grid: \"0\" is not a whole number from 1 up."},
+        {{"--output", s(out), "--preview-grid", "2"}, "quillmere-batch: --preview-grid chooses the grid of a --preview"},
+    };
+    for (const Refusal& refusal : refusals) {
+        const Outcome outcome = run_batch(plus(job, refusal.arguments));
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_THAT(outcome.err, StartsWith(refusal.stderr_start));
+    }
+    EXPECT_FALSE(fs::exists(dir / "p.png"));
+}
+
 TEST_F(BatchCommand, PreviewWithWatermarkIsCoveredByItAndWritesNothingToTheOutput)
 {
     write_pngs(in, 4, {10, 10, 10});

@@ -95,7 +95,7 @@ done <<'CASES'
 --heif --u|--upright --upscale
 --fit |fill fill-smart fit stretch
 --fit=fill-|fill-smart
---skip-unreadable --p|--per --prefix --preview
+--skip-unreadable --p|--per --prefix --preview --preview-grid
 --record |folder
 --input /tmp --e|--estimate
 --per |2 4 6 8
