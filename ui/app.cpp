@@ -67,6 +67,7 @@ App::Parts App::parts()
     parts.preview_panel = preview_panel;
     parts.preview_view = preview_view;
     parts.preview_image = preview_view->picture_label();
+    parts.preview_line = preview_line;
     parts.preview_grid = &preview_full_size;
     parts.full_size_window = full_size_window;
     parts.queue = queue.get();

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QMainWindow>
 #include <array>
-#include <initializer_list>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -88,6 +88,7 @@ public:
         LogPanel* log_panel;
         QGroupBox* preview_panel;
         PreviewView* preview_view;
+        QLabel* preview_line;
         QLabel* preview_image;
         const QImage* preview_grid;  // the grid of the preview shown, as the worker made it
         FullSizeWindow* full_size_window;  // none before the first double-click on a preview
@@ -147,7 +148,7 @@ private:
     void poll_queue();
     void handle_message(JobMessage& message);
     void show_skipped(const std::vector<std::string>& photos);
-    void show_preview(RgbImage image);
+    void show_preview(PreviewMessage preview);
 
     // The capacity estimate, counted off the window's thread.
     void start_estimates();
@@ -183,6 +184,7 @@ private:
     LogPanel* log_panel = nullptr;
     QGroupBox* preview_panel = nullptr;
     PreviewView* preview_view = nullptr;
+    QLabel* preview_line = nullptr;  // "Grid k of N — <file>"
     FullSizeWindow* full_size_window = nullptr;
     FolderDrops* folder_drops = nullptr;
     EstimateRunner* estimate_runner = nullptr;

@@ -365,6 +365,11 @@ QWidget* App::build_split_pane()
     }
     fitting->addStretch(1);
     panel_layout->addLayout(fitting);
+    // Which grid of the batch the picture is, and the file it is saved as.
+    preview_line = new QLabel;
+    preview_line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    preview_line->setContentsMargins(0, 4, 0, 4);
+    panel_layout->addWidget(preview_line);
     preview_view = new PreviewView;
     preview_view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     connect(preview_view, &PreviewView::double_clicked, this, &App::show_full_size_preview);

@@ -109,6 +109,7 @@ void App::start_run()
     }
     // A preview from before shows no grid of this run.
     preview_view->clear();
+    preview_line->clear();
     preview_full_size = QImage();
     status("Working…");
     progress_bar->setRange(0, 100);
@@ -166,7 +167,7 @@ void App::handle_message(JobMessage& message)
         status(progress->total > 0 ? QString("Progress: %1/%2").arg(progress->done).arg(progress->total)
                                    : QString("Working…"));
     } else if (auto* preview = std::get_if<PreviewMessage>(&message)) {
-        show_preview(std::move(preview->image));
+        show_preview(std::move(*preview));
         status("Preview ready");
     } else if (auto* error = std::get_if<ErrorMessage>(&message)) {
         // A job refused at its checks has no other line in the log to say why.
@@ -205,8 +206,13 @@ void App::show_skipped(const std::vector<std::string>& photos)
     dialogs->show_info(this, "Skipped Grids", text);
 }
 
-void App::show_preview(RgbImage image)
+void App::show_preview(PreviewMessage preview)
 {
+    RgbImage& image = preview.image;
+    preview_line->setText(QString("Grid %1 of %2 — %3")
+                              .arg(QString::fromStdString(human_int(preview.number)),
+                                   QString::fromStdString(human_int(preview.total)),
+                                   QString::fromStdString(preview.name)));
     if (static_cast<long long>(image.height) * preview_view->width() < image.width) {
         log_write("⚠ The preview is too wide to show.\n");
         return;

@@ -19,9 +19,12 @@ struct ProgressMessage {
     int total = 0;
 };
 
-// The first grid of a preview job, exactly as it would have been saved.
+// The grid of a preview job, exactly as it would have been saved.
 struct PreviewMessage {
     RgbImage image;
+    int number = 1;    // its place in the plan, counted from 1
+    int total = 1;     // the grids of the plan
+    std::string name = {};  // the file it would be saved as, below the output folder
 };
 
 // How far a job that stopped with an error had got.

@@ -50,6 +50,30 @@ std::vector<const GridTask*> grids_to_make(const JobPlan& plan)
     return tasks;
 }
 
+// The place of `task` in `plan`, counted from 1.
+int place_in_plan(const JobPlan& plan, const GridTask& task)
+{
+    int place = 0;
+    for (const PlannedFolder& folder : plan.folders) {
+        for (const GridTask& planned : folder.grids) {
+            ++place;
+            if (&planned == &task)
+                return place;
+        }
+    }
+    return place;
+}
+
+// `target` as a user names it: below the output folder when it lies there.
+std::filesystem::path shown_target(const std::filesystem::path& target, const std::string& output_path)
+{
+    const std::filesystem::path whole = target.lexically_normal();
+    if (output_path.empty())
+        return whole;
+    const std::filesystem::path below = whole.lexically_relative(path_from_text(output_path).lexically_normal());
+    return below.empty() || *below.begin() == ".." ? whole : below;
+}
+
 }  // namespace
 
 GridWorker::GridWorker(JobParams params, std::shared_ptr<JobQueue> queue, std::shared_ptr<CancelFlag> cancel)
@@ -203,8 +227,9 @@ GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, Gr
             continue;
         }
         if (params_.mode == JobMode::preview) {
-            queue_->put(
-                PreviewMessage{with_vips_context("Cannot make the preview", [&] { return to_rgb_image(grid); })});
+            queue_->put(PreviewMessage{
+                with_vips_context("Cannot make the preview", [&] { return to_rgb_image(grid); }),
+                place_in_plan(plan_, task), total_tasks_, path_text(shown_target(task.target, params_.output_path))});
             send_done(0, 0);
             return Ending::stopped;
         }

@@ -214,6 +214,7 @@ TEST_F(JobsTest, RunLocksClearsTheLogAndThePreviewThenSavesEveryGridAndUnlocks)
     EXPECT_EQ(status(), "Working…");
     EXPECT_TRUE(ui.log_panel->toPlainText().isEmpty());
     EXPECT_TRUE(ui.preview_image->pixmap().isNull()) << "the preview of before still shows";
+    EXPECT_TRUE(ui.preview_line->text().isEmpty());
     EXPECT_EQ(ui.progress_bar->maximum(), 100);
     EXPECT_EQ(ui.progress_bar->value(), 0);
 
@@ -330,6 +331,7 @@ TEST_F(JobsTest, ARunAfterAPreviewSavesThePreviewedGridsThenTheNextShufflesAnew)
         ASSERT_TRUE(wait_for_status("Preview ready"));
         ASSERT_TRUE(process_until([&] { return ui.run_button->isEnabled(); }));
         const std::vector<QColor> previewed = cell_colors(*ui.preview_grid);
+        EXPECT_EQ(ui.preview_line->text(), "Grid 1 of 6 — shoot/1.jpg");
 
         ASSERT_TRUE(start(ui.run_button));
         ASSERT_TRUE(wait_for_status("Done. Created 6 grid(s).")) << status().toStdString();
@@ -377,6 +379,7 @@ TEST_F(JobsTest, PreviewShowsTheFirstGridFittedToThePanelAndSavesNothing)
     ASSERT_FALSE(ui.preview_image->pixmap().isNull());
     const QSize shown = ui.preview_image->pixmap().deviceIndependentSize().toSize();
     EXPECT_EQ(shown.height(), shown.width() * 2);
+    EXPECT_EQ(ui.preview_line->text(), "Grid 1 of 2 — shoot/1.jpg");
     EXPECT_TRUE(ui.log_panel->toPlainText().startsWith("line from before\n"));
     EXPECT_EQ(ui.progress_bar->maximum(), 7);
     EXPECT_EQ(ui.progress_bar->value(), 3);
