@@ -367,14 +367,14 @@ QWidget* App::build_split_pane()
     panel_layout->addLayout(fitting);
     // Which grid of the batch the picture is, and the file it is saved as.
     preview_line = new QLabel;
-    preview_line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    preview_line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     preview_line->setContentsMargins(0, 4, 0, 4);
     panel_layout->addWidget(preview_line);
     preview_view = new PreviewView;
     preview_view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     connect(preview_view, &PreviewView::double_clicked, this, &App::show_full_size_preview);
     connect(fittings, &QButtonGroup::idClicked, preview_view, [this](int id) { preview_view->set_whole(id == 1); });
-    panel_layout->addWidget(preview_view);
+    panel_layout->addWidget(preview_view, 1);  // the picture takes the height
     split->addWidget(preview_panel);
 
     split->setStretchFactor(0, 3);

@@ -15,6 +15,7 @@
 #include "tests/support/window_fixture.h"
 #include "ui/choice_box.h"
 #include "ui/flag_check_box.h"
+#include "ui/preview_view.h"
 #include "ui/text_spin_box.h"
 
 using namespace quillmere;
@@ -94,6 +95,8 @@ TEST_F(OptionPages, EveryPageFitsAndThePreviewHasRoomAtTheDefaultAndTheMinimumSi
             }
         }
         EXPECT_GE(ui.preview_panel->height(), 300);
+        // The picture has the panel's height, less its buttons and its line.
+        EXPECT_GE(ui.preview_view->height(), ui.preview_panel->height() - 100);
         EXPECT_LE(app->centralWidget()->minimumSizeHint().height(), app->centralWidget()->height());
     }
 }
