@@ -170,6 +170,12 @@ int library_orientation(const vips::VImage& header, ImageFormat format)
 
 }  // namespace
 
+UnreadableImage UnreadableImage::because(std::filesystem::path path, const std::string& reason)
+{
+    std::string what = read_context(path) + ": " + reason;
+    return UnreadableImage(std::move(path), what);
+}
+
 vips::VImage decode_image(const std::filesystem::path& path, Alpha alpha, int target_width, int target_height,
                           const ReadingOptions& reading)
 {

@@ -31,6 +31,9 @@ public:
     }
     const std::filesystem::path& path() const { return path_; }
 
+    // The failure of `path` for `reason`: "Cannot read image '<path>': <reason>".
+    static UnreadableImage because(std::filesystem::path path, const std::string& reason);
+
 private:
     std::filesystem::path path_;
 };

@@ -7,7 +7,6 @@
 
 #include "engine/decode/decode.h"
 #include "engine/decode/orientation.h"
-#include "engine/files/paths.h"
 #include "engine/grid/cell_placement.h"
 #include "engine/library/solid_image.h"
 #include "engine/library/vips_errors.h"
@@ -122,9 +121,9 @@ vips::VImage make_cell(const std::filesystem::path& photo, const GridSpec& grid_
     try {
         return finish_cell(part, orientation, fit, placement, grid_spec);
     } catch (const std::bad_alloc&) {
-        throw UnreadableImage(photo, "Cannot read image '" + path_text(photo) + "': out of memory");
+        throw UnreadableImage::because(photo, "out of memory");
     } catch (const std::runtime_error& error) {
-        throw UnreadableImage(photo, "Cannot read image '" + path_text(photo) + "': " + error.what());
+        throw UnreadableImage::because(photo, error.what());
     }
 }
 
