@@ -27,6 +27,7 @@ App::App() : dialogs(std::make_unique<Dialogs>())
     setup_theme();
     build_ui();
     start_estimates();
+    start_preview_pager();
     load_settings();
     queue = std::make_shared<JobQueue>();
     cancel_requested = std::make_shared<CancelFlag>(false);
@@ -68,6 +69,10 @@ App::Parts App::parts()
     parts.preview_view = preview_view;
     parts.preview_image = preview_view->picture_label();
     parts.preview_line = preview_line;
+    parts.previous_button = previous_button;
+    parts.next_button = next_button;
+    parts.shuffle_button = shuffle_button;
+    parts.preview_pager = preview_pager;
     parts.preview_grid = &preview_full_size;
     parts.full_size_window = full_size_window;
     parts.queue = queue.get();

@@ -23,6 +23,7 @@ class QProgressBar;
 class QPushButton;
 class QGridLayout;
 class QTabWidget;
+class QToolButton;
 
 namespace quillmere {
 
@@ -33,7 +34,9 @@ class FolderDrops;
 class FullSizeWindow;
 class GridWorker;
 class LogPanel;
+class PreviewPager;
 class PreviewView;
+struct PreviewPage;
 class TextSpinBox;
 
 // The main window: folder rows, grid options, the estimate, the action
@@ -89,6 +92,10 @@ public:
         QGroupBox* preview_panel;
         PreviewView* preview_view;
         QLabel* preview_line;
+        QToolButton* previous_button;  // "◀"
+        QToolButton* next_button;      // "▶"
+        QToolButton* shuffle_button;
+        PreviewPager* preview_pager;
         QLabel* preview_image;
         const QImage* preview_grid;  // the grid of the preview shown, as the worker made it
         FullSizeWindow* full_size_window;  // none before the first double-click on a preview
@@ -118,6 +125,7 @@ private:
     QWidget* build_check_row(std::initializer_list<std::pair<Option, FlagCheckBox**>> checks);
     QWidget* build_actions();
     QWidget* build_split_pane();
+    QWidget* build_preview_panel();
     QWidget* build_footer();
     void add_folder_row(QGridLayout* grid, int row, Option option, void (App::*choose)());
     void choose_input_folder();
@@ -148,7 +156,17 @@ private:
     void poll_queue();
     void handle_message(JobMessage& message);
     void show_skipped(const std::vector<std::string>& photos);
-    void show_preview(PreviewMessage preview);
+
+    // The preview, paged off the window's thread.
+    void start_preview_pager();
+    // The preview job of the options as they stand, shuffled as previewed
+    // last. Throws std::exception with the line that says why there is none.
+    JobParams preview_params();
+    void show_page(const PreviewPage& page);
+    void show_preview_failure(const QString& text);
+    void clear_preview();
+    // Enables the paging buttons that lead somewhere.
+    void update_paging();
 
     // The capacity estimate, counted off the window's thread.
     void start_estimates();
@@ -185,6 +203,10 @@ private:
     QGroupBox* preview_panel = nullptr;
     PreviewView* preview_view = nullptr;
     QLabel* preview_line = nullptr;  // "Grid k of N — <file>"
+    QToolButton* previous_button = nullptr;
+    QToolButton* next_button = nullptr;
+    QToolButton* shuffle_button = nullptr;
+    PreviewPager* preview_pager = nullptr;
     FullSizeWindow* full_size_window = nullptr;
     FolderDrops* folder_drops = nullptr;
     EstimateRunner* estimate_runner = nullptr;
@@ -196,7 +218,6 @@ private:
 
     std::unique_ptr<Dialogs> dialogs;
     QImage preview_full_size;  // the grid of the preview shown, as the worker made it
-    bool preview_shown = false;  // by the preview job started last
     // The shuffle of the last preview, until a run has completed with it.
     std::optional<std::uint64_t> previewed_seed;
     // Where the last run saves its grids: the output folder's subfolder named

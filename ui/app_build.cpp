@@ -347,13 +347,38 @@ QWidget* App::build_split_pane()
     log_panel = new LogPanel;
     split->addWidget(log_panel);
 
+    split->addWidget(build_preview_panel());
+
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    split->setSizes({3000, 2000});
+    return outer;
+}
+
+QWidget* App::build_preview_panel()
+{
     preview_panel = new QGroupBox("Preview");
     auto* panel_layout = new QVBoxLayout(preview_panel);
     panel_layout->setContentsMargins(8, 8, 8, 8);
-    // How the picture is fitted: to the panel's width, scrolling down a tall
-    // grid, or whole.
-    auto* fitting = new QHBoxLayout;
-    fitting->setSpacing(0);
+    const auto tool_button = [](const QString& text, const QString& tip) {
+        auto* button = new QToolButton;
+        button->setText(text);
+        new ToolTip(button, tip);
+        return button;
+    };
+    // Paging through the batch, then how the picture is fitted: to the
+    // panel's width, scrolling down a tall grid, or whole.
+    auto* tools = new QHBoxLayout;
+    tools->setSpacing(0);
+    previous_button = tool_button("◀", "Show the grid before this one (Left; Home for the first).");
+    next_button = tool_button("▶", "Show the grid after this one (Right; End for the last).");
+    shuffle_button = tool_button("Shuffle", "Shuffle the photos anew and show the first grid.\n"
+                                            "Create Grids saves the grids of the shuffle previewed last.");
+    tools->addWidget(previous_button);
+    tools->addWidget(next_button);
+    tools->addSpacing(6);
+    tools->addWidget(shuffle_button);
+    tools->addStretch(1);
     auto* fittings = new QButtonGroup(preview_panel);
     for (const auto& [text, whole] : {std::pair{"Fit width", false}, std::pair{"Whole grid", true}}) {
         auto* button = new QToolButton;
@@ -361,10 +386,9 @@ QWidget* App::build_split_pane()
         button->setCheckable(true);
         button->setChecked(!whole);
         fittings->addButton(button, whole ? 1 : 0);
-        fitting->addWidget(button);
+        tools->addWidget(button);
     }
-    fitting->addStretch(1);
-    panel_layout->addLayout(fitting);
+    panel_layout->addLayout(tools);
     // Which grid of the batch the picture is, and the file it is saved as.
     preview_line = new QLabel;
     preview_line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -375,12 +399,7 @@ QWidget* App::build_split_pane()
     connect(preview_view, &PreviewView::double_clicked, this, &App::show_full_size_preview);
     connect(fittings, &QButtonGroup::idClicked, preview_view, [this](int id) { preview_view->set_whole(id == 1); });
     panel_layout->addWidget(preview_view, 1);  // the picture takes the height
-    split->addWidget(preview_panel);
-
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    split->setSizes({3000, 2000});
-    return outer;
+    return preview_panel;
 }
 
 QWidget* App::build_footer()

@@ -37,18 +37,6 @@ QString folder_of_grids(const JobParams& params)
     return QDir(QString::fromStdString(path_text(folder))).absolutePath();
 }
 
-// The widest copy of a preview grid the panel fits its picture from.
-constexpr int kMostShownWidth = 2048;
-
-// The grid as a picture that takes over its pixels instead of copying them.
-QImage owning_image(RgbImage image)
-{
-    auto* pixels = new std::vector<std::uint8_t>(std::move(image.pixels));
-    return QImage(
-        pixels->data(), image.width, image.height, image.width * 3, QImage::Format_RGB888,
-        [](void* owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); }, pixels);
-}
-
 }  // namespace
 
 std::optional<JobParams> App::collect_params(JobMode mode)
@@ -77,6 +65,7 @@ void App::set_running(bool running)
     run_button->setEnabled(!running);
     preview_button->setEnabled(!running);
     cancel_button->setEnabled(running);
+    update_paging();
 }
 
 std::optional<JobParams> App::checked_params(JobMode mode)
@@ -107,33 +96,16 @@ void App::start_run()
         params->seed = previewed_seed;
         log_write(QString("Using the previewed shuffle, seed %1.\n").arg(*previewed_seed));
     }
-    // A preview from before shows no grid of this run.
-    preview_view->clear();
-    preview_line->clear();
-    preview_full_size = QImage();
+    // A preview from before shows no grid of this run, and none is made while it runs.
+    clear_preview();
     status("Working…");
     progress_bar->setRange(0, 100);
     progress_bar->setValue(0);
     start_worker(std::move(*params));
 }
 
-void App::start_preview()
-{
-    std::optional<JobParams> params = checked_params(JobMode::preview);
-    if (!params)
-        return;
-    // Each preview shows a fresh shuffle, kept for the run that may follow.
-    previewed_seed = draw_seed();
-    params->seed = previewed_seed;
-    set_running(true);
-    cancel_requested->store(false);
-    status("Generating preview…");
-    start_worker(std::move(*params));
-}
-
 void App::start_worker(JobParams params)
 {
-    preview_shown = false;
     worker = std::make_shared<GridWorker>(std::move(params), queue, cancel_requested);
     worker->start();
 }
@@ -166,9 +138,6 @@ void App::handle_message(JobMessage& message)
             open_output_button->setEnabled(true);
         status(progress->total > 0 ? QString("Progress: %1/%2").arg(progress->done).arg(progress->total)
                                    : QString("Working…"));
-    } else if (auto* preview = std::get_if<PreviewMessage>(&message)) {
-        show_preview(std::move(*preview));
-        status("Preview ready");
     } else if (auto* error = std::get_if<ErrorMessage>(&message)) {
         // A job refused at its checks has no other line in the log to say why.
         if (error->kind != ErrorKind::failed)
@@ -181,8 +150,6 @@ void App::handle_message(JobMessage& message)
             previewed_seed.reset();
         if (done->cancelled) {
             status("Cancelled");
-        } else if (preview_shown) {
-            // "Preview ready" stays.
         } else if (done->total == 0) {
             status("Done.");
         } else {
@@ -204,29 +171,6 @@ void App::show_skipped(const std::vector<std::string>& photos)
     for (const std::string& photo : photos)
         text += "\n" + QString::fromStdString(photo);
     dialogs->show_info(this, "Skipped Grids", text);
-}
-
-void App::show_preview(PreviewMessage preview)
-{
-    RgbImage& image = preview.image;
-    preview_line->setText(QString("Grid %1 of %2 — %3")
-                              .arg(QString::fromStdString(human_int(preview.number)),
-                                   QString::fromStdString(human_int(preview.total)),
-                                   QString::fromStdString(preview.name)));
-    if (static_cast<long long>(image.height) * preview_view->width() < image.width) {
-        log_write("⚠ The preview is too wide to show.\n");
-        return;
-    }
-    // The panel fits its picture anew at every change of size, from a copy
-    // no wider than a screen shows, resampled here once.
-    QImage shown;
-    if (image.width > kMostShownWidth) {
-        const auto height = static_cast<int>(static_cast<long long>(image.height) * kMostShownWidth / image.width);
-        shown = owning_image(scaled_rgb_image(image, kMostShownWidth, std::max(height, 1)));
-    }
-    preview_full_size = owning_image(std::move(image));
-    preview_view->show_grid(shown.isNull() ? preview_full_size : shown);
-    preview_shown = true;
 }
 
 }  // namespace quillmere

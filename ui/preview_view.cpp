@@ -1,6 +1,7 @@
 #include "ui/preview_view.h"
 
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollBar>
@@ -75,6 +76,18 @@ void PreviewView::resizeEvent(QResizeEvent* event)
 {
     QScrollArea::resizeEvent(event);
     fit();
+}
+
+void PreviewView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool paging = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End;
+    if (paging && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        Q_EMIT paging_key(key);
+        event->accept();
+        return;
+    }
+    QScrollArea::keyPressEvent(event);
 }
 
 void PreviewView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -11,7 +11,8 @@ namespace quillmere {
 // fitted anew whenever the panel changes size: to the panel's width (the
 // scroll bars and the wheel reach the rest of a tall grid, and the vertical
 // bar never hides its right edge), or whole inside the panel. A double-click
-// asks for it at full size.
+// asks for it at full size. With the focus, Left, Right, Home and End ask
+// for another grid of the batch.
 class PreviewView : public QScrollArea {
     Q_OBJECT
 public:
@@ -29,10 +30,13 @@ public:
 
 Q_SIGNALS:
     void double_clicked();
+    // Qt::Key_Left, Qt::Key_Right, Qt::Key_Home or Qt::Key_End, pressed alone.
+    void paging_key(int key);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void fit();

@@ -37,6 +37,8 @@ struct JobParams {
     ReadingOptions reading{initial_flag(Option::upright), initial_flag(Option::srgb),
                            initial_flag(Option::heif)};  // orientation, color profiles, phone formats
     int preview_grid = 1;  // in preview mode: which grid of the plan, counted from 1
+
+    bool operator==(const JobParams&) const = default;
 };
 
 }  // namespace quillmere

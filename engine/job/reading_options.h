@@ -8,6 +8,8 @@ struct ReadingOptions {
     bool upright = false;  // apply the orientation tag
     bool srgb = false;     // convert an embedded color profile to sRGB
     bool heif = false;     // HEIC, HEIF and AVIF files are images too
+
+    bool operator==(const ReadingOptions&) const = default;
 };
 
 }  // namespace quillmere

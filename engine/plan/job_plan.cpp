@@ -37,7 +37,8 @@ std::filesystem::path grid_file_name(long long number, const std::string& slug, 
     return path_from_text(slug.empty() ? text + ".jpg" : text + "-" + slug + ".jpg");
 }
 
-JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19937_64& engine)
+JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19937_64& engine,
+                 const CancelFlag* cancel)
 {
     const std::filesystem::path input = path_from_text(params.input_path);
     const std::filesystem::path output_base = output_root(params);
@@ -49,6 +50,8 @@ JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19
     const auto per = static_cast<std::size_t>(params.images_per_grid);
 
     const auto enter = [&](const std::filesystem::path& folder) {
+        if (cancel && cancel->load())
+            return false;
         const std::optional<FileIdentity> identity = file_identity(folder);
         if (!identity)
             return true;

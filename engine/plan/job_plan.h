@@ -10,6 +10,7 @@
 #include "engine/files/file_identity.h"
 #include "engine/files/watermark_pools.h"
 #include "engine/job/job_params.h"
+#include "engine/job/job_queue.h"
 
 namespace quillmere {
 
@@ -52,7 +53,11 @@ struct JobPlan {
 //
 // Each folder's images are sorted by name before `engine` shuffles them, so a
 // seeded engine gives the same plan whatever order a folder is listed in.
-JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19937_64& engine);
+//
+// Once `cancel` is raised the walk enters no further folder, and the plan it
+// returns is incomplete.
+JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19937_64& engine,
+                 const CancelFlag* cancel = nullptr);
 
 // A grid's file name: "{number}-{slug}.jpg", or "{number}.jpg" for an empty
 // slug; the number padded with zeros to `digits` digits, and written in full

@@ -21,16 +21,6 @@ namespace quillmere {
 
 namespace {
 
-WatermarkPools list_watermarks(const std::string& watermark_path, ImageKinds kinds, std::mt19937_64& engine)
-{
-    try {
-        return build_watermark_map(path_from_text(watermark_path), kinds, engine);
-    } catch (const std::filesystem::filesystem_error& error) {
-        throw std::runtime_error("Cannot list the watermark folder '" + watermark_path + "': " +
-                                 error.code().message());
-    }
-}
-
 void create_output_folder(const std::filesystem::path& folder)
 {
     std::error_code error;
@@ -62,16 +52,6 @@ int place_in_plan(const JobPlan& plan, const GridTask& task)
         }
     }
     return place;
-}
-
-// `target` as a user names it: below the output folder when it lies there.
-std::filesystem::path shown_target(const std::filesystem::path& target, const std::string& output_path)
-{
-    const std::filesystem::path whole = target.lexically_normal();
-    if (output_path.empty())
-        return whole;
-    const std::filesystem::path below = whole.lexically_relative(path_from_text(output_path).lexically_normal());
-    return below.empty() || *below.begin() == ".." ? whole : below;
 }
 
 }  // namespace
@@ -132,48 +112,36 @@ void GridWorker::run()
 
 void GridWorker::run_job()
 {
-    const GridSpec grid_spec = make_grid_spec(params_);
-    check_watermark_folder(params_.watermark_path);
     const std::uint64_t seed = params_.seed ? *params_.seed : draw_seed();
-    std::mt19937_64 engine(seed);
-    const bool watermarking = !params_.watermark_path.empty();
-    if (watermarking) {
-        pools_ = list_watermarks(params_.watermark_path, image_kinds(params_.reading.heif), engine);
-        if (pools_.empty())
-            log("⚠ Watermarking is enabled, but no watermark images were found.");
-    }
-
-    plan_ = plan_job(params_, watermarking ? &pools_ : nullptr, engine);
-    total_tasks_ = plan_.total_tasks;
+    job_ = prepare_job(params_, seed);
+    if (job_.watermarking && job_.pools.empty())
+        log("⚠ Watermarking is enabled, but no watermark images were found.");
+    total_tasks_ = job_.plan.total_tasks;
     if (total_tasks_ == 0) {
-        log(watermarking ? "No grids to create. Likely ran out of unique watermarks or none matched folders."
-                         : "No grids to create. Not enough images per folder.");
+        log(no_grids_text(job_.watermarking));
         progress(0, 1);
         send_done(0, 0);
         return;
     }
-    check_plan(plan_, params_, pools_);
+    check_plan(job_.plan, params_, job_.pools);
     if (params_.mode == JobMode::run && !params_.record_path.empty())
         record_.emplace(params_, seed);
 
     // A preview shows the grid of the plan it asks for, or the first after
     // it that can be made; it mostly needs only that one, so nothing is made
     // ahead.
-    std::vector<const GridTask*> tasks = grids_to_make(plan_);
+    std::vector<const GridTask*> tasks = grids_to_make(job_.plan);
     const GridTask* preview_from = nullptr;
     if (params_.mode == JobMode::preview) {
-        const auto asked = static_cast<std::size_t>(params_.preview_grid);
-        if (asked < 1 || asked > tasks.size())
-            throw InvalidOptions("Preview grid " + std::to_string(asked) + " is not in the plan: the folders allow " +
-                                 human_int(static_cast<long long>(tasks.size())) + " grid(s).");
-        tasks.erase(tasks.begin(), tasks.begin() + static_cast<std::ptrdiff_t>(asked - 1));
+        check_preview_grid(params_.preview_grid, total_tasks_);
+        tasks.erase(tasks.begin(), tasks.begin() + params_.preview_grid - 1);
         preview_from = tasks.front();
     }
     GridPipeline grids(
         std::move(tasks),
-        [&grid_spec, this](const GridTask& task) { return make_grid(task, grid_spec, cancel_.get()); },
+        [this](const GridTask& task) { return make_grid(task, job_.grid_spec, cancel_.get()); },
         params_.mode == JobMode::run);
-    for (const PlannedFolder& folder : plan_.folders) {
+    for (const PlannedFolder& folder : job_.plan.folders) {
         // One of the two points where a cancel is seen: before each folder.
         if (cancel_->load()) {
             end_cancelled(grids);
@@ -229,7 +197,7 @@ GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, Gr
         if (params_.mode == JobMode::preview) {
             queue_->put(PreviewMessage{
                 with_vips_context("Cannot make the preview", [&] { return to_rgb_image(grid); }),
-                place_in_plan(plan_, task), total_tasks_, path_text(shown_target(task.target, params_.output_path))});
+                place_in_plan(job_.plan, task), total_tasks_, path_text(shown_target(task.target, params_.output_path))});
             send_done(0, 0);
             return Ending::stopped;
         }
@@ -263,7 +231,7 @@ std::filesystem::path GridWorker::target_of(const PlannedFolder& folder, const G
         return task.target;
     std::filesystem::path target =
         folder.output_folder / grid_file_name(number, params_.prefix_slug, params_.number_digits);
-    check_moved_target(target, plan_, pools_);
+    check_moved_target(target, job_.plan, job_.pools);
     return target;
 }
 

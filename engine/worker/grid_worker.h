@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/files/watermark_pools.h"
 #include "engine/job/job_params.h"
 #include "engine/job/job_queue.h"
 #include "engine/job/rgb_image.h"
 #include "engine/plan/job_plan.h"
+#include "engine/worker/prepared_job.h"
 #include "engine/worker/run_record.h"
 
 namespace quillmere {
@@ -103,8 +103,7 @@ private:
     std::vector<std::string> skipped_photos_;
     std::optional<RunRecord> record_;
 
-    WatermarkPools pools_;
-    JobPlan plan_;
+    PreparedJob job_;
 };
 
 }  // namespace quillmere

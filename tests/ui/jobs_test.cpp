@@ -15,6 +15,7 @@
 #include "tests/support/window_fixture.h"
 #include "ui/choice_box.h"
 #include "ui/flag_check_box.h"
+#include "ui/preview_pager.h"
 #include "ui/text_spin_box.h"
 
 namespace fs = std::filesystem;
@@ -110,6 +111,18 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // Presses "Preview One Grid" and tells whether the preview's first grid
+    // was shown without any box.
+    ::testing::AssertionResult preview()
+    {
+        ui.preview_button->click();
+        if (!dialogs->shown->empty())
+            return ::testing::AssertionFailure() << "box shown: " << dialogs->shown->front().text.toStdString();
+        if (!process_until([&] { return status() == "Preview ready"; }))
+            return ::testing::AssertionFailure() << "no preview; the status says " << status().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
     TempDir work;
     fs::path input = work / "shoot";
     fs::path output = work / "out";
@@ -192,19 +205,13 @@ INSTANTIATE_TEST_SUITE_P(
         StartCheck{"OutputThreeSpaces", false, {{Option::output, "   "}}, "Error", kNoOutput}),
     [](const auto& info) { return std::string(info.param.name); });
 
-RgbImage blank_image(int width, int height)
-{
-    return RgbImage{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3, 128)};
-}
-
 // ---------------------------------------------------------------------------
 // Runs
 
 TEST_F(JobsTest, RunLocksClearsTheLogAndThePreviewThenSavesEveryGridAndUnlocks)
 {
+    ASSERT_TRUE(preview());
     app->log_write("line from an earlier job\n");
-    ui.queue->put(PreviewMessage{blank_image(60, 120)});
-    ASSERT_TRUE(wait_for_status("Preview ready"));
     ui.progress_bar->setRange(0, 7);
     ui.progress_bar->setValue(5);
 
@@ -212,9 +219,10 @@ TEST_F(JobsTest, RunLocksClearsTheLogAndThePreviewThenSavesEveryGridAndUnlocks)
 
     EXPECT_TRUE(controls_locked(true));
     EXPECT_EQ(status(), "Working…");
-    EXPECT_TRUE(ui.log_panel->toPlainText().isEmpty());
+    EXPECT_TRUE(ui.log_panel->toPlainText().startsWith("Using the previewed shuffle, seed "));
     EXPECT_TRUE(ui.preview_image->pixmap().isNull()) << "the preview of before still shows";
     EXPECT_TRUE(ui.preview_line->text().isEmpty());
+    EXPECT_FALSE(ui.preview_pager->is_open()) << "a preview grid may be made while the run works";
     EXPECT_EQ(ui.progress_bar->maximum(), 100);
     EXPECT_EQ(ui.progress_bar->value(), 0);
 
@@ -226,8 +234,8 @@ TEST_F(JobsTest, RunLocksClearsTheLogAndThePreviewThenSavesEveryGridAndUnlocks)
     EXPECT_EQ(files_below(output), (std::vector<std::string>{"shoot/1.jpg", "shoot/2.jpg"}));
 
     const QStringList lines = log_lines();
-    ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(lines.front().startsWith("✔ Saved: ") && lines.front().endsWith("1.jpg")) << lines.front().toStdString();
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[1].startsWith("✔ Saved: ") && lines[1].endsWith("1.jpg")) << lines[1].toStdString();
     EXPECT_EQ(lines.back(), "Done. Created 2 grid image(s).");
     EXPECT_TRUE(ui.log_panel->toPlainText().endsWith("\n"));
 
@@ -327,9 +335,7 @@ TEST_F(JobsTest, ARunAfterAPreviewSavesThePreviewedGridsThenTheNextShufflesAnew)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         fs::remove_all(output);
-        ASSERT_TRUE(start(ui.preview_button));
-        ASSERT_TRUE(wait_for_status("Preview ready"));
-        ASSERT_TRUE(process_until([&] { return ui.run_button->isEnabled(); }));
+        ASSERT_TRUE(preview());
         const std::vector<QColor> previewed = cell_colors(*ui.preview_grid);
         EXPECT_EQ(ui.preview_line->text(), "Grid 1 of 6 — shoot/1.jpg");
 
@@ -357,9 +363,8 @@ TEST_F(JobsTest, ARunAfterAPreviewSavesThePreviewedGridsThenTheNextShufflesAnew)
 
 TEST_F(JobsTest, PreviewShowsTheFirstGridFittedToThePanelAndSavesNothing)
 {
-    // A preview needs no output folder, keeps the log and the progress bar.
-    // Without an output folder the worker still makes the (empty) folder
-    // mirroring the input one, relative to the working folder.
+    // A preview needs no output folder, keeps the log and the progress bar,
+    // leaves the options free to change, and writes nothing anywhere.
     const fs::path cwd = work / "cwd";
     fs::create_directories(cwd);
     const WorkingFolder in_cwd(cwd);
@@ -368,14 +373,14 @@ TEST_F(JobsTest, PreviewShowsTheFirstGridFittedToThePanelAndSavesNothing)
     ui.progress_bar->setRange(0, 7);
     ui.progress_bar->setValue(3);
 
-    ASSERT_TRUE(start(ui.preview_button));
+    ui.preview_button->click();
 
-    EXPECT_TRUE(controls_locked(true));
+    EXPECT_TRUE(controls_locked(false));
     EXPECT_EQ(status(), "Generating preview…");
+    EXPECT_EQ(ui.preview_line->text(), "Updating…");
     EXPECT_EQ(ui.log_panel->toPlainText(), "line from before\n");
 
     ASSERT_TRUE(wait_for_status("Preview ready")) << status().toStdString();
-    ASSERT_TRUE(process_until([&] { return ui.run_button->isEnabled(); })) << "the preview job did not end";
     ASSERT_FALSE(ui.preview_image->pixmap().isNull());
     const QSize shown = ui.preview_image->pixmap().deviceIndependentSize().toSize();
     EXPECT_EQ(shown.height(), shown.width() * 2);
@@ -386,13 +391,12 @@ TEST_F(JobsTest, PreviewShowsTheFirstGridFittedToThePanelAndSavesNothing)
     EXPECT_TRUE(controls_locked(false));
     EXPECT_EQ(files_below(work.path()), (std::vector<std::string>{"shoot/0.jpg", "shoot/1.jpg", "shoot/2.jpg",
                                                                  "shoot/3.jpg"}));
-    EXPECT_TRUE(fs::is_directory(cwd / "shoot"));
+    EXPECT_TRUE(fs::is_empty(cwd));
     EXPECT_TRUE(files_below(home.path()).empty()) << "a preview saved the settings";
 }
 
 struct NothingToDo {
     const char* name;
-    bool preview;
     QString requested;
     int images;
 };
@@ -410,7 +414,7 @@ TEST_P(NothingToDoJobs, EndDoneWithTheBarAtZeroOfOne)
     write_images(input, GetParam().images);
     ui.value(Option::requested).set(GetParam().requested);
 
-    ASSERT_TRUE(start(GetParam().preview ? ui.preview_button : ui.run_button));
+    ASSERT_TRUE(start(ui.run_button));
 
     ASSERT_TRUE(wait_for_status("Done.")) << status().toStdString();
     EXPECT_EQ(ui.progress_bar->maximum(), 1);
@@ -421,9 +425,8 @@ TEST_P(NothingToDoJobs, EndDoneWithTheBarAtZeroOfOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, NothingToDoJobs,
-                         ::testing::Values(NothingToDo{"NegativeRequest", false, "-3", 4},
-                                           NothingToDo{"TooFewImages", false, "100", 1},
-                                           NothingToDo{"PreviewOfZeroGrids", true, "0", 4}),
+                         ::testing::Values(NothingToDo{"NegativeRequest", "-3", 4},
+                                           NothingToDo{"TooFewImages", "100", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -476,7 +479,6 @@ TEST_F(JobsTest, CancelAfterTheWorkerHasEndedChangesNothing)
 
 struct WorkerFailure {
     const char* name;
-    bool preview;
     Option option;
     QString text;
     QString message;  // empty: any description
@@ -493,7 +495,6 @@ TEST_P(WorkerFailures, ShowTheErrorWhileLockedThenEndCancelled)
 {
     const WorkerFailure& failure = GetParam();
     ui.value(failure.option).set(QString(failure.text).replace("{work}", qtext(work.path())));
-    const QString started = failure.preview ? "Generating preview…" : "Working…";
 
     int opened = 0;
     dialogs->while_open = [&] {
@@ -502,10 +503,10 @@ TEST_P(WorkerFailures, ShowTheErrorWhileLockedThenEndCancelled)
         // to handle the "done" behind the error in the meantime.
         spin_event_loop(400);
         EXPECT_TRUE(controls_locked(true));
-        EXPECT_EQ(status(), started);
+        EXPECT_EQ(status(), "Working…");
     };
 
-    ASSERT_TRUE(start(failure.preview ? ui.preview_button : ui.run_button));
+    ASSERT_TRUE(start(ui.run_button));
     ASSERT_TRUE(wait_for_status("Cancelled")) << status().toStdString();
 
     EXPECT_EQ(opened, 1);
@@ -524,12 +525,10 @@ TEST_P(WorkerFailures, ShowTheErrorWhileLockedThenEndCancelled)
 
 INSTANTIATE_TEST_SUITE_P(
     Jobs, WorkerFailures,
-    ::testing::Values(WorkerFailure{"UnknownColour", false, Option::bg, "notacolor", {}},
-                      WorkerFailure{"MissingWatermarkFolder", false, Option::watermark, "{work}/no-marks",
+    ::testing::Values(WorkerFailure{"UnknownColour", Option::bg, "notacolor", {}},
+                      WorkerFailure{"MissingWatermarkFolder", Option::watermark, "{work}/no-marks",
                                     "Watermark folder '{work}/no-marks' does not exist."},
-                      WorkerFailure{"ThreeImagesPerGrid", false, Option::per, "3",
-                                    "Images per grid must be 2, 4, 6, or 8."},
-                      WorkerFailure{"PreviewWithThreeImagesPerGrid", true, Option::per, "3",
+                      WorkerFailure{"ThreeImagesPerGrid", Option::per, "3",
                                     "Images per grid must be 2, 4, 6, or 8."}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -557,7 +556,6 @@ TEST_F(WindowTest, PumpShowsEachMessageOnTheStatusLineAndTheBar)
         {"error", ErrorMessage{"Disk full."}, "Error", 1234, 3},
         {"done cancelled", DoneMessage{2, 5, true}, "Cancelled", 1234, 3},
         {"done with nothing", DoneMessage{0, 0, false}, "Done.", 1234, 3},
-        {"preview", PreviewMessage{blank_image(60, 120)}, "Preview ready", 1234, 3},
     };
     for (const PumpStep& step : steps) {
         SCOPED_TRACE(step.name);
@@ -586,17 +584,6 @@ TEST_F(WindowTest, PumpHandlesABurstInOrderInOnePass)
     EXPECT_EQ(ui.progress_bar->maximum(), 2);
 }
 
-TEST_F(WindowTest, PreviewTooWideToShowLeavesThePumpRunning)
-{
-    // A grid so wide that its fitted height is below one pixel cannot be shown;
-    // the messages after it are still handled.
-    ui.preview_panel->setFixedWidth(300);
-    ui.queue->put(PreviewMessage{blank_image(20000, 1)});
-    ui.queue->put(DoneMessage{0, 0, false});
-    ASSERT_TRUE(process_until([&] { return ui.status_label->text() == "Done."; }));
-    EXPECT_TRUE(ui.preview_image->pixmap().isNull());
-    EXPECT_TRUE(dialogs->shown->empty());
-}
 
 // ---------------------------------------------------------------------------
 // The upscale drop-down

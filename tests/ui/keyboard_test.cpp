@@ -69,7 +69,7 @@ TEST_P(KeysOfTheStartButtons, PressTheirButton)
     EXPECT_EQ(pressed.count(), 1);
     EXPECT_EQ(other_pressed.count(), 0);
     EXPECT_EQ(ui.status_label->text(), GetParam().preview ? "Generating preview…" : "Working…");
-    EXPECT_TRUE(process_until([&] { return ui.run_button->isEnabled(); }));
+    EXPECT_TRUE(process_until([&] { return ui.run_button->isEnabled() && !ui.status_label->text().endsWith("…"); }));
     EXPECT_EQ(ui.status_label->text().left(5), GetParam().preview ? "Previ" : "Done.");
 }
 

@@ -8,6 +8,7 @@
 
 #include "tests/support/window_fixture.h"
 #include "ui/full_size_window.h"
+#include "ui/preview_pager.h"
 #include "ui/preview_view.h"
 
 using namespace quillmere;
@@ -16,13 +17,13 @@ using namespace quillmere::testing;
 namespace {
 
 // Red above, blue below, so that a picture drawn shifted or scaled shows it.
-RgbImage two_tone_image(int width, int height)
+QImage two_tone_image(int width, int height)
 {
-    RgbImage image{width, height, {}};
-    for (int y = 0; y < height; ++y) {
-        const bool top = y < height / 2;
+    QImage image(width, height, QImage::Format_RGB888);
+    image.fill(QColor(200, 40, 30));
+    for (int y = height / 2; y < height; ++y) {
         for (int x = 0; x < width; ++x)
-            image.pixels.insert(image.pixels.end(), {std::uint8_t(top ? 200 : 30), 40, std::uint8_t(top ? 30 : 200)});
+            image.setPixelColor(x, y, QColor(30, 40, 200));
     }
     return image;
 }
@@ -38,11 +39,13 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(app.get()));
     }
 
-    ::testing::AssertionResult show(const RgbImage& grid)
+    // Shows `grid` as the preview's pager hands over a grid it made.
+    ::testing::AssertionResult show(const QImage& grid)
     {
         app->status("before");
-        ui.queue->put(PreviewMessage{grid});
-        if (!process_until([&] { return ui.status_label->text() == "Preview ready"; }))
+        Q_EMIT ui.preview_pager->page_ready(PreviewPage{1, 1, "Grid 1 of 1 — 1.jpg", grid, grid});
+        QCoreApplication::processEvents();
+        if (ui.status_label->text() != "Preview ready")
             return ::testing::AssertionFailure() << "the preview was not shown";
         return ::testing::AssertionSuccess();
     }

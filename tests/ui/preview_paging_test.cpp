@@ -1,0 +1,187 @@
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "tests/support/window_fixture.h"
+#include "ui/preview_pager.h"
+#include "ui/preview_view.h"
+
+namespace fs = std::filesystem;
+using namespace quillmere;
+using namespace quillmere::testing;
+
+namespace {
+
+// A window previewing "shoot": twelve photos of distinct colours, six grids
+// of two on a small canvas.
+class PreviewPaging : public WindowTest {
+protected:
+    PreviewPaging()
+    {
+        for (int i = 0; i < 12; ++i) {
+            const auto level = static_cast<std::uint8_t>(i * 20);
+            write_solid_image(input / (std::to_string(i) + ".png"), 8, 8, {level, std::uint8_t(250 - level), 90});
+        }
+        ui.value(Option::input).set(qtext(input));
+        ui.value(Option::output).set(qtext(output));
+        ui.value(Option::size).set("60x120");
+    }
+
+    QString line() const { return ui.preview_line->text(); }
+    QString status() const { return ui.status_label->text(); }
+
+    // Waits until the line names grid `grid` of `total` and nothing is pending.
+    ::testing::AssertionResult wait_for_grid(int grid, int total = 6)
+    {
+        const QString start = QString("Grid %1 of %2 — ").arg(grid).arg(total);
+        if (!process_until([&] { return line().startsWith(start) && !line().endsWith("Updating…"); }))
+            return ::testing::AssertionFailure() << "the line says " << line().toStdString();
+        return ::testing::AssertionSuccess();
+    }
+
+    ::testing::AssertionResult preview()
+    {
+        ui.preview_button->click();
+        if (!dialogs->shown->empty())
+            return ::testing::AssertionFailure() << "box shown: " << dialogs->shown->front().text.toStdString();
+        return wait_for_grid(1);
+    }
+
+    QColor top_cell() const { return ui.preview_grid->pixelColor(30, 30); }
+
+    void press_on_preview(Qt::Key key) const { QTest::keyClick(ui.preview_view, key); }
+
+    TempDir work;
+    fs::path input = work / "shoot";
+    fs::path output = work / "out";
+};
+
+TEST_F(PreviewPaging, PagesThroughThePlanOneGridAtATimeAndShowsKeptGridsAtOnce)
+{
+    ASSERT_TRUE(preview());
+    EXPECT_EQ(line(), "Grid 1 of 6 — shoot/1.jpg");
+    EXPECT_FALSE(ui.previous_button->isEnabled());
+    EXPECT_TRUE(ui.next_button->isEnabled());
+    const QColor first = top_cell();
+
+    // Asked faster than grids are made: the last one asked for is shown, and
+    // the ones passed over are not all made.
+    for (int click = 0; click < 3; ++click)
+        ui.next_button->click();
+    EXPECT_TRUE(line().endsWith("Updating…")) << line().toStdString();
+    ASSERT_TRUE(wait_for_grid(4));
+    EXPECT_EQ(line(), "Grid 4 of 6 — shoot/4.jpg");
+    EXPECT_LE(ui.preview_pager->grids_made(), 3);
+
+    // A kept grid comes back at once, without the event loop and without
+    // being made again.
+    const int made = ui.preview_pager->grids_made();
+    press_on_preview(Qt::Key_Home);
+    EXPECT_EQ(line(), "Grid 1 of 6 — shoot/1.jpg");
+    EXPECT_EQ(top_cell(), first);
+    EXPECT_EQ(ui.preview_pager->grids_made(), made);
+
+    press_on_preview(Qt::Key_End);
+    ASSERT_TRUE(wait_for_grid(6));
+    EXPECT_FALSE(ui.next_button->isEnabled());
+    EXPECT_TRUE(ui.previous_button->isEnabled());
+    press_on_preview(Qt::Key_Right);  // past the last: stays
+    press_on_preview(Qt::Key_Left);
+    ASSERT_TRUE(wait_for_grid(5));
+    EXPECT_TRUE(dialogs->shown->empty());
+    EXPECT_FALSE(fs::exists(output)) << "a preview wrote something";
+}
+
+TEST_F(PreviewPaging, OptionChangesRemakeTheGridShownOnceTheySettle)
+{
+    ASSERT_TRUE(preview());
+    ui.next_button->click();
+    ASSERT_TRUE(wait_for_grid(2));
+    const QString name = line();
+    const int made = ui.preview_pager->grids_made();
+
+    // Three changes within the wait make one grid, at the same place.
+    for (const char* gap : {"2", "4", "6"})
+        ui.value(Option::gap).set(gap);
+    EXPECT_TRUE(line().endsWith("Updating…"));
+    ASSERT_TRUE(wait_for_grid(2));
+    EXPECT_EQ(line(), name);
+    EXPECT_EQ(ui.preview_pager->grids_made(), made + 1);
+    // The gap is drawn in the background colour, black, between the cells.
+    EXPECT_EQ(ui.preview_grid->pixelColor(30, 60), QColor(0, 0, 0));
+
+    // Options that do not read stay on the line until they do.
+    ui.value(Option::bg).set("notacolor");
+    ASSERT_TRUE(process_until([&] { return !line().endsWith("Updating…"); }));
+    EXPECT_TRUE(line().contains("notacolor")) << line().toStdString();
+    EXPECT_TRUE(dialogs->shown->empty());
+
+    // Other photos per grid make another plan, seen from its first grid.
+    ui.value(Option::bg).set("black");
+    ui.value(Option::per).set("4");
+    ASSERT_TRUE(wait_for_grid(1, 3));
+    EXPECT_FALSE(ui.previous_button->isEnabled());
+}
+
+TEST_F(PreviewPaging, ShuffleShowsTheFirstGridOfANewPlanWhichTheRunThenSaves)
+{
+    ASSERT_TRUE(preview());
+    ui.next_button->click();
+    ASSERT_TRUE(wait_for_grid(2));
+    ui.shuffle_button->click();
+    ASSERT_TRUE(wait_for_grid(1));
+    const QColor previewed = top_cell();
+
+    ui.run_button->click();
+    ASSERT_TRUE(process_until([&] { return status() == "Done. Created 6 grid(s)."; })) << status().toStdString();
+    EXPECT_FALSE(ui.shuffle_button->isEnabled());
+    const QColor saved = QImage(qtext(output / "shoot/1.jpg")).pixelColor(30, 30);
+    EXPECT_NEAR(saved.red(), previewed.red(), 4);
+    EXPECT_NEAR(saved.green(), previewed.green(), 4);
+}
+
+struct Failure {
+    const char* name;
+    Option option;
+    QString text;
+    QString line;
+};
+
+class PreviewFailures : public PreviewPaging, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(PreviewFailures, AreSaidOnTheLineAndInTheLogWithoutABox)
+{
+    ui.value(GetParam().option).set(GetParam().text);
+    ui.preview_button->click();
+    ASSERT_TRUE(process_until([&] { return status() == "Error"; })) << status().toStdString();
+    EXPECT_EQ(line(), GetParam().line);
+    EXPECT_TRUE(ui.log_panel->toPlainText().contains(GetParam().line));
+    EXPECT_TRUE(dialogs->shown->empty());
+    EXPECT_TRUE(ui.preview_image->pixmap().isNull());
+    EXPECT_FALSE(ui.next_button->isEnabled());
+    EXPECT_FALSE(fs::exists(output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, PreviewFailures,
+    ::testing::Values(Failure{"NoGrids", Option::requested, "0", "No grids to create. Not enough images per folder."},
+                      Failure{"ThreeImagesPerGrid", Option::per, "3", "Images per grid must be 2, 4, 6, or 8."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreviewPaging, AGridTooWideToShowIsSaidInTheLog)
+{
+    ui.preview_panel->setFixedWidth(300);
+    app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+    QImage wide(20000, 1, QImage::Format_RGB888);
+    wide.fill(Qt::gray);
+    Q_EMIT ui.preview_pager->page_ready(PreviewPage{1, 1, "Grid 1 of 1 — 1.jpg", wide, wide});
+    EXPECT_TRUE(ui.preview_image->pixmap().isNull());
+    EXPECT_TRUE(ui.log_panel->toPlainText().contains("⚠ The preview is too wide to show."));
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The preview: making it, paging through the batch and following the options.
+
+#include <QLabel>
+#include <QToolButton>
+#include <optional>
+#include <stdexcept>
+
+#include "engine/files/shuffle.h"
+#include "engine/options/option_texts.h"
+#include "ui/app.h"
+#include "ui/preview_pager.h"
+#include "ui/preview_view.h"
+
+namespace quillmere {
+
+void App::start_preview_pager()
+{
+    preview_pager = new PreviewPager([this] { return preview_params(); }, this);
+    connect(preview_pager, &PreviewPager::page_ready, this, &App::show_page);
+    connect(preview_pager, &PreviewPager::line_changed, this, [this](const QString& text) {
+        preview_line->setText(text);
+        update_paging();
+    });
+    connect(preview_pager, &PreviewPager::noted, this, [this](const QString& text) { log_write(text + "\n"); });
+    connect(preview_pager, &PreviewPager::failed, this, &App::show_preview_failure);
+    for (const OptionRow& row : kOptions) {
+        if (const std::optional<PreviewPager::Change> change = PreviewPager::change_of(row.option)) {
+            connect(&value(row.option), &ObservableValue::written, preview_pager,
+                    [this, change = *change] { preview_pager->options_changed(change); });
+        }
+    }
+    connect(previous_button, &QToolButton::clicked, preview_pager, [this] { preview_pager->step(-1); });
+    connect(next_button, &QToolButton::clicked, preview_pager, [this] { preview_pager->step(1); });
+    connect(shuffle_button, &QToolButton::clicked, this, &App::start_preview);
+    connect(preview_view, &PreviewView::paging_key, preview_pager, [this](int key) {
+        switch (key) {
+        case Qt::Key_Left:
+            preview_pager->step(-1);
+            break;
+        case Qt::Key_Right:
+            preview_pager->step(1);
+            break;
+        case Qt::Key_Home:
+            preview_pager->show_grid(1);
+            break;
+        case Qt::Key_End:
+            preview_pager->show_last();
+            break;
+        default:
+            break;
+        }
+    });
+    update_paging();
+}
+
+void App::start_preview()
+{
+    std::optional<JobParams> params = checked_params(JobMode::preview);
+    if (!params)
+        return;
+    // Each preview shows a fresh shuffle, kept for the run that may follow.
+    previewed_seed = draw_seed();
+    params->seed = previewed_seed;
+    status("Generating preview…");
+    preview_pager->open(std::move(*params));
+}
+
+JobParams App::preview_params()
+{
+    JobParams params = collect_job_params(option_texts(), JobMode::preview);
+    if (const std::string problem = check_job_folders(params); !problem.empty())
+        throw std::runtime_error(problem);
+    params.seed = previewed_seed;
+    return params;
+}
+
+void App::show_page(const PreviewPage& page)
+{
+    preview_line->setText(page.line);
+    update_paging();
+    if (static_cast<long long>(page.full.height()) * preview_view->width() < page.full.width()) {
+        log_write("⚠ The preview is too wide to show.\n");
+        return;
+    }
+    preview_full_size = page.full;
+    preview_view->show_grid(page.shown);
+    status("Preview ready");
+}
+
+void App::show_preview_failure(const QString& text)
+{
+    // A picture left beside the failure would pass for what it asked for.
+    preview_view->clear();
+    preview_full_size = QImage();
+    preview_line->setText(text);
+    log_write(text + "\n");
+    status("Error");
+    update_paging();
+}
+
+void App::clear_preview()
+{
+    preview_pager->close();
+    preview_view->clear();
+    preview_line->clear();
+    preview_full_size = QImage();
+    update_paging();
+}
+
+void App::update_paging()
+{
+    const bool open = preview_pager->is_open();
+    previous_button->setEnabled(open && preview_pager->wanted_grid() > 1);
+    next_button->setEnabled(open && preview_pager->wanted_grid() < preview_pager->total());
+    shuffle_button->setEnabled(open);
+}
+
+}  // namespace quillmere
