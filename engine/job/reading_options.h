@@ -10,4 +10,13 @@ struct ReadingOptions {
     bool heif = false;     // HEIC, HEIF and AVIF files are images too
 };
 
+// How a watermark is read: its colors as viewers show them, but as stored,
+// never turned, since a mark is drawn for the grid's shape whatever its tag
+// says.
+constexpr ReadingOptions mark_reading(ReadingOptions reading)
+{
+    reading.upright = false;
+    return reading;
+}
+
 }  // namespace quillmere

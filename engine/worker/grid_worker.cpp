@@ -16,6 +16,7 @@
 #include "engine/text/human_int.h"
 #include "engine/threads/grid_pipeline.h"
 #include "engine/worker/grid_making.h"
+#include "engine/worker/mark_checks.h"
 
 namespace quillmere {
 
@@ -72,6 +73,18 @@ std::filesystem::path shown_target(const std::filesystem::path& target, const st
         return whole;
     const std::filesystem::path below = whole.lexically_relative(path_from_text(output_path).lexically_normal());
     return below.empty() || *below.begin() == ".." ? whole : below;
+}
+
+// `grid` made again when its text names its number and the grids skipped
+// before it have changed that number; else `grid` itself.
+vips::VImage renumbered(const vips::VImage& grid, const JobParams& params, const PlannedFolder& folder,
+                        const GridTask& task, long long number, const GridSpec& grid_spec, const CancelFlag* cancel)
+{
+    GridTask saved_as = task;
+    saved_as.text = grid_text(params, folder.root, number);
+    if (saved_as.text == task.text)
+        return grid;
+    return make_grid(saved_as, grid_spec, cancel);
 }
 
 }  // namespace
@@ -153,6 +166,8 @@ void GridWorker::run_job()
         return;
     }
     check_plan(plan_, params_, pools_);
+    if (params_.mode == JobMode::run)
+        check_mark_places(plan_, grid_spec);
     if (params_.mode == JobMode::run && !params_.record_path.empty())
         record_.emplace(params_, seed);
 
@@ -179,7 +194,7 @@ void GridWorker::run_job()
             end_cancelled(grids);
             return;
         }
-        if (make_folder_grids(folder, grids, preview_from) == Ending::stopped)
+        if (make_folder_grids(folder, grid_spec, grids, preview_from) == Ending::stopped)
             return;
     }
     write_record();
@@ -189,8 +204,8 @@ void GridWorker::run_job()
     send_done(done_, total_tasks_);
 }
 
-GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, GridPipeline& grids,
-                                                 const GridTask*& preview_from)
+GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, const GridSpec& grid_spec,
+                                                 GridPipeline& grids, const GridTask*& preview_from)
 {
     // A preview passes over the folders and grids before the one it shows.
     const auto is_preview_from = [&](const GridTask& task) { return &task == preview_from; };
@@ -235,6 +250,8 @@ GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, Gr
         }
         const long long number = task.number - static_cast<long long>(skipped_photos_.size());
         const std::filesystem::path target = target_of(folder, task, number);
+        if (number != task.number)
+            grid = renumbered(grid, params_, folder, task, number, grid_spec, cancel_.get());
         save_jpeg(grid, target);
         ++done_;
         ++saved;
