@@ -35,7 +35,7 @@ std::string fill_placeholders(std::string_view pattern, const PlaceholderValues&
         else if (name == "prefix")
             text += values.prefix;
         else
-            throw std::invalid_argument("unknown placeholder {" + std::string(name) +
+            throw std::invalid_argument("an unknown placeholder {" + std::string(name) +
                                         "}: use {number}, {folder} or {prefix}");
         i = close;
     }
