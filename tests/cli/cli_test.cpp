@@ -549,6 +549,24 @@ TEST_F(BatchCommand, RunsTakeTheCellFitAndTheReadingFlags)
     }
 }
 
+TEST_F(BatchCommand, TheTextOutlineIsOnUnlessTurnedOffAndTheLastWordCounts)
+{
+    write_pngs(in, 2, {128, 128, 128});
+    const auto preview = [&](const std::vector<std::string>& given) {
+        const fs::path file = dir / "preview.png";
+        const Outcome outcome =
+            run_batch(plus({"--input", s(in), "--preview", s(file), "--mark-text", "Shop", "--text-size", "10"}, given));
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        return read_bytes(file);
+    };
+    const std::string outlined = preview({});
+    const std::string plain = preview({"--no-text-outline"});
+    EXPECT_NE(outlined, plain);
+    EXPECT_EQ(preview({"--text-outline"}), outlined);
+    EXPECT_EQ(preview({"--text-outline", "--no-text-outline"}), plain);
+    EXPECT_EQ(preview({"--no-text-outline", "--text-outline"}), outlined);
+}
+
 TEST_F(BatchCommand, PhonePhotosAreFoundAndReadOnlyWithHeifAndTakeTheCellFit)
 {
     // 64 x 48 photos into 60 x 60 cells: fitted, they leave white bars above and below.

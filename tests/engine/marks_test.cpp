@@ -324,6 +324,31 @@ TEST_F(MarkedJob, TextTakesItsGridsNumberAndFolderAndStaysInItsAnchoredBox)
     EXPECT_NE(read_bytes(first), read_bytes(second)) << "grid numbers give different ink";
 }
 
+TEST(TextMark, AGridThatTakesTheNumberOfASkippedOneShowsTheNumberItIsSavedUnder)
+{
+    // Folder a's only grid is skipped, so folder b's grid is saved as 1, and
+    // must look exactly as it does in a job that never had folder a.
+    TempDir dir;
+    for (const char* tree : {"with_a", "without_a"}) {
+        write_solid_image(dir / tree / "b" / "p0.png", 8, 8, kGrey);
+        write_solid_image(dir / tree / "b" / "p1.png", 8, 8, kGrey);
+    }
+    write_solid_image(dir / "with_a" / "a" / "p0.png", 8, 8, kGrey);
+    write_bytes(dir / "with_a" / "a" / "p1.png", "not a png");
+    std::vector<std::string> saved;
+    for (const char* tree : {"with_a", "without_a"}) {
+        JobParams params;
+        params.input_path = (dir / tree).string();
+        params.output_path = (dir / "out" / tree).string();
+        params.skip_unreadable = true;
+        params.text_mark.text = "#{number}";
+        params.text_mark.size = 20;
+        run_job_lines(params);
+        saved.push_back(read_bytes(dir / "out" / tree / tree / "b" / "1.jpg"));
+    }
+    EXPECT_TRUE(saved[0] == saved[1]) << "the text of the number saved under";
+}
+
 TEST(TextMark, LongRightToLeftAndCombiningTextsFitInsideWhatTheyCover)
 {
     struct Case {
