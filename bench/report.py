@@ -201,6 +201,22 @@ def estimate_section():
     return "\n".join(lines)
 
 
+def preview_section():
+    try:
+        paging = open(os.path.join(WORK, "preview.txt")).read().strip()
+    except OSError:
+        return None
+    j1 = load_json(os.path.join(RESULTS, "J1-quillmere.hyperfine.json"))
+    grids = 12
+    batch = (f"J1's batch takes {j1['results'][0]['median'] / grids * 1000:.0f} ms per grid (its median wall time "
+             f"over its {grids} grids, made and saved)") if j1 else "J1's batch was not measured"
+    return "\n".join(["## Preview: paging through the batch", "",
+                      "J1's grids as the window's preview makes them on paging (`bench/probes/preview_probe`: the "
+                      "preview's own maker on its own thread, each grid asked for once the one before is shown, "
+                      "no grid kept): " + paging + ". " + batch + ". A grid kept from before (the last four) is "
+                      "shown without being made."])
+
+
 def startup_section():
     startup = load_json(os.path.join(WORK, "startup.json"))
     if not startup:
@@ -264,7 +280,7 @@ def main():
              "watermark its log names. The floor only decodes (djpeg at the smallest 1/8 scale covering the cell) "
              "and encodes (cjpeg), with no resampling: no tool can beat it.", ""]
     sections = [s for s in (job_section(j) for j in JOBS) if s]
-    sections += [s for s in (real_photos_section(), estimate_section(), startup_section()) if s]
+    sections += [s for s in (real_photos_section(), estimate_section(), preview_section(), startup_section()) if s]
     with open(os.path.join(HERE, "RESULTS.md"), "w") as f:
         f.write("\n".join(head) + "\n" + "\n\n".join(sections) + "\n")
     print(f"wrote {os.path.join(HERE, 'RESULTS.md')}")

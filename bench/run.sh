@@ -201,6 +201,11 @@ if ((estimate)); then
   bash "$bench/estimate.sh" || echo "estimate.sh failed" >&2
 fi
 
+say "Preview paging"
+# J1's grids paged through as the window's preview makes them, inside one process.
+"$root/build/release/bench/probes/preview_probe" 11 --input "$corpus/camera" $j1 | tee "$work/preview.txt" ||
+  echo "preview_probe failed" >&2
+
 say "Window start-up"
 bash "$bench/startup.sh" || echo "startup.sh failed" >&2
 

@@ -10,6 +10,9 @@ constexpr std::string_view kUsageHead = "Usage: quillmere-batch";
 constexpr std::size_t kUsageWidth = 80;
 constexpr std::size_t kHelpColumn = 21;
 
+// A flag that is on unless turned off: the command line also takes "--no-name".
+bool is_on_by_default(const OptionRow& row) { return row.kind == OptionKind::flag && row.initial == kFlagOn; }
+
 // "--name VALUE" as the usage text shows an option.
 std::string option_with_value(std::string_view name, std::string_view placeholder)
 {
@@ -49,7 +52,8 @@ std::string make_usage()
     for (const OptionRow& row : kOptions) {
         if (!row.on_command_line)
             continue;
-        const std::string option = option_with_value(command_line_name(row), row.placeholder);
+        const std::string option = is_on_by_default(row) ? "--[no-]" + command_line_name(row)
+                                                         : option_with_value(command_line_name(row), row.placeholder);
         synopsis.push_back(row.option == Option::input ? option : "[" + option + "]");
     }
     for (const ExtraOption& extra : kExtraOptions)
@@ -76,6 +80,8 @@ std::string make_usage()
         if (!row.initial.empty() && row.kind != OptionKind::flag)
             description += " (default " + std::string(row.initial) + ")";
         usage += help_line(option_with_value(command_line_name(row), row.placeholder), description);
+        if (is_on_by_default(row))
+            usage += help_line("--no-" + command_line_name(row), "turn --" + command_line_name(row) + " off");
     }
     for (const ExtraOption& extra : kExtraOptions)
         usage += help_line(option_with_value(extra.name, extra.placeholder), extra.description);
@@ -112,11 +118,16 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
         const bool inline_value = equals != std::string::npos;
 
         const OptionRow* row = find_command_line_option(name);
+        const OptionRow* turned_off = name.rfind("no-", 0) == 0 ? find_command_line_option(name.substr(3)) : nullptr;
+        if (turned_off && !is_on_by_default(*turned_off))
+            turned_off = nullptr;
         const bool flag = row && row->kind == OptionKind::flag;
-        if (flag || name == "help" || name == "estimate" || name == "settings") {
+        if (flag || turned_off || name == "help" || name == "estimate" || name == "settings") {
             if (inline_value)
                 throw UsageError("option '--" + name + "' takes no value");
-            if (flag)
+            if (turned_off)
+                options.values.emplace_back(turned_off->option, std::string(kFlagOff));
+            else if (flag)
                 options.values.emplace_back(row->option, std::string(kFlagOn));
             else
                 (name == "help" ? options.help : name == "estimate" ? options.estimate : options.settings) = true;

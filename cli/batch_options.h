@@ -33,7 +33,8 @@ public:
 
 // Every option but a flag takes the next argument as its value verbatim,
 // even when it starts with "-"; "--name=value" works too. A flag takes no
-// value. Throws UsageError.
+// value; one that is on by default is turned off by "--no-name". Throws
+// UsageError.
 BatchOptions parse_batch_options(const std::vector<std::string>& arguments);
 
 // The text --help prints: the job options as kOptions lists them, then the

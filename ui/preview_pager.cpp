@@ -53,6 +53,18 @@ std::optional<PreviewPager::Change> PreviewPager::change_of(Option option)
     case Option::fit:
     case Option::upright:
     case Option::srgb:
+    case Option::mark_place:
+    case Option::mark_size:
+    case Option::mark_margin:
+    case Option::mark_opacity:
+    case Option::mark_on:
+    case Option::mark_text:
+    case Option::text_place:
+    case Option::text_size:
+    case Option::text_color:
+    case Option::text_opacity:
+    case Option::text_font:
+    case Option::text_outline:
         return Change::pixels;
     case Option::record:
     case Option::skip_unreadable:

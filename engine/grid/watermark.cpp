@@ -2,39 +2,48 @@
 
 #include "engine/decode/decode.h"
 #include "engine/files/paths.h"
+#include "engine/grid/overlay.h"
 #include "engine/library/vips_errors.h"
 #include "engine/resample/resize.h"
 
 namespace quillmere {
 
-vips::VImage apply_watermark(const vips::VImage& base_img, const std::filesystem::path& watermark_img_path,
-                             const ReadingOptions& reading, const CancelFlag* cancel)
+namespace {
+
+// The mark at `size`, its colors weighted by its alpha, both times `opacity` %.
+// Premultiplied, so the color of fully transparent pixels never bleeds into
+// the edges it touches. Eight bits per sample are enough for the resampling
+// and halve the memory traffic of a float pipeline. The mark streams into
+// its resampling, so only the result is held.
+vips::VImage scaled_mark(SourceDecoding& mark, PixelSize size, int opacity)
 {
-    // Colors as viewers show them, but the mark as stored: a watermark is
-    // drawn for the grid's shape, whatever its tag says.
-    ReadingOptions as_stored = reading;
-    as_stored.upright = false;
-    const int width = base_img.width();
-    const int height = base_img.height();
-    SourceDecoding mark(watermark_img_path, Alpha::keep, as_stored, cancel);
-    mark.start({width, height}, {0, 0, width, height});
-    // Stretched over the whole grid with premultiplied alpha, so the color
-    // of fully transparent pixels never bleeds into the edges it touches.
-    // Eight bits per sample are enough for the resampling and halve the
-    // memory traffic of a float pipeline. The mark streams into its
-    // resampling, so only the grid-sized result is held.
-    const vips::VImage scaled = mark.made([&](const vips::VImage& source) {
-        return resize_exact(source.premultiply().round(VIPS_OPERATION_ROUND_RINT).cast(VIPS_FORMAT_UCHAR), width,
-                            height);
+    mark.start(size, {0, 0, size.width, size.height});
+    return mark.made([&](const vips::VImage& source) {
+        const vips::VImage scaled = resize_exact(
+            source.premultiply().round(VIPS_OPERATION_ROUND_RINT).cast(VIPS_FORMAT_UCHAR), size.width, size.height);
+        if (opacity == 100)
+            return scaled;
+        return (scaled * (opacity / 100.0)).round(VIPS_OPERATION_ROUND_RINT).cast(VIPS_FORMAT_UCHAR);
     });
+}
+
+}  // namespace
+
+vips::VImage apply_watermark(const vips::VImage& base_img, const std::filesystem::path& watermark_img_path,
+                             const ReadingOptions& reading, const CancelFlag* cancel, const ImageMarkLayout& layout)
+{
+    if (layout.style.opacity == 0)
+        return base_img;
+    const std::vector<PixelRect> areas =
+        layout.areas.empty() ? std::vector<PixelRect>{{0, 0, base_img.width(), base_img.height()}} : layout.areas;
+    SourceDecoding mark(watermark_img_path, Alpha::keep, mark_reading(reading), cancel);
+    const std::vector<PixelRect> places = image_mark_places({areas.front().width, areas.front().height},
+                                                            mark.stored_size(), layout.style,
+                                                            path_text(watermark_img_path));
+    const vips::VImage scaled =
+        scaled_mark(mark, {places.front().width, places.front().height}, layout.style.opacity);
     return with_vips_context("Cannot apply watermark '" + path_text(watermark_img_path) + "'", [&] {
-        const vips::VImage alpha = scaled[3];
-        const vips::VImage color = scaled.extract_band(0, vips::VImage::option()->set("n", 3));
-        // out = watermark * alpha + grid * (1 - alpha), the watermark already weighted.
-        return (color + base_img * (255 - alpha) / 255)
-            .round(VIPS_OPERATION_ROUND_RINT)
-            .cast(VIPS_FORMAT_UCHAR)
-            .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+        return laid_over(base_img, scaled, areas, places);
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string_view>
 
 #include "engine/job/option_table.h"
@@ -48,5 +50,15 @@ consteval int initial_canvas_side(int side)
 }
 
 consteval bool initial_flag(Option option) { return option_row(option).initial == "true"; }
+
+// The place of the option's initial text among `choices`.
+consteval std::size_t initial_choice(Option option, std::span<const OptionChoice> choices)
+{
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        if (choices[i].value == option_row(option).initial)
+            return i;
+    }
+    throw "an initial choice is one of the choices";
+}
 
 }  // namespace quillmere

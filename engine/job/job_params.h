@@ -6,6 +6,7 @@
 
 #include "engine/job/cell_fit.h"
 #include "engine/job/initial_values.h"
+#include "engine/job/mark_style.h"
 #include "engine/job/reading_options.h"
 
 namespace quillmere {
@@ -37,6 +38,9 @@ struct JobParams {
     ReadingOptions reading{initial_flag(Option::upright), initial_flag(Option::srgb),
                            initial_flag(Option::heif)};  // orientation, color profiles, phone formats
     int preview_grid = 1;  // in preview mode: which grid of the plan, counted from 1
+    std::string prefix_text;  // the prefix as typed, for a text mark's {prefix}
+    ImageMarkStyle mark;      // how each grid's watermark is laid
+    TextMarkStyle text_mark;  // text drawn on every grid; empty text: none
 
     bool operator==(const JobParams&) const = default;
 };

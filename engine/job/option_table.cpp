@@ -21,12 +21,14 @@ constexpr bool choices_match_their_kind()
     for (const OptionRow& row : kOptions) {
         if ((row.kind == OptionKind::choice) == row.choices.empty())
             return false;
-        if (row.kind == OptionKind::choice && row.initial != row.choices.front().value)
+        if (row.kind == OptionKind::choice &&
+            std::none_of(row.choices.begin(), row.choices.end(),
+                         [&](const OptionChoice& choice) { return choice.value == row.initial; }))
             return false;
     }
     return true;
 }
-static_assert(choices_match_their_kind(), "a choice option has choices, its first the initial value");
+static_assert(choices_match_their_kind(), "a choice option has choices, its initial value among them");
 
 }  // namespace
 

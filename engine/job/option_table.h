@@ -13,6 +13,8 @@ namespace quillmere {
 enum class Option {
     input, output, watermark, requested, per, size, upscale, gap, bg, prefix, startnum,
     record, skip_unreadable, digits, fit, upright, srgb, heif,
+    mark_place, mark_size, mark_margin, mark_opacity, mark_on,
+    mark_text, text_place, text_size, text_color, text_opacity, text_font, text_outline,
 };
 
 // How an option's text is read when a job starts and written in the settings file.
@@ -42,6 +44,33 @@ inline constexpr std::array<OptionChoice, 4> kCellFitChoices = {{
     {"fit", "Fit"},
 }};
 
+// The places of a mark in the order of MarkPlace, the first the initial one:
+// the whole grid, fitted, tiled, then the nine anchors row by row.
+inline constexpr std::array<OptionChoice, 12> kMarkPlaceChoices = {{
+    {"full", "Whole grid (stretched)"},
+    {"fit", "Fit inside"},
+    {"tile", "Tiled"},
+    {"top-left", "Top left"},
+    {"top", "Top"},
+    {"top-right", "Top right"},
+    {"left", "Left"},
+    {"center", "Center"},
+    {"right", "Right"},
+    {"bottom-left", "Bottom left"},
+    {"bottom", "Bottom"},
+    {"bottom-right", "Bottom right"},
+}};
+
+// A text's places: the nine anchors alone, a part of kMarkPlaceChoices, so a
+// choice's place in that array is its MarkPlace.
+inline constexpr std::span<const OptionChoice> kTextPlaceChoices = std::span(kMarkPlaceChoices).subspan(3);
+
+// What a mark covers, in the order of MarkOn.
+inline constexpr std::array<OptionChoice, 2> kMarkOnChoices = {{
+    {"grid", "Whole grid"},
+    {"cells", "Every cell"},
+}};
+
 // Everything the front ends and the settings file know of one option.
 struct OptionRow {
     Option option;
@@ -58,7 +87,7 @@ struct OptionRow {
     std::span<const OptionChoice> choices = {};  // a choice option's values; empty for any other
 };
 
-inline constexpr std::array<OptionRow, 18> kOptions = {{
+inline constexpr std::array<OptionRow, 30> kOptions = {{
     {Option::input, "input", "Input Folder", OptionKind::text, "", "", "DIR",
      "folder whose whole tree is scanned for images"},
     {Option::output, "output", "Output Folder", OptionKind::text, "", "", "DIR",
@@ -104,6 +133,40 @@ inline constexpr std::array<OptionRow, 18> kOptions = {{
     {Option::heif, "heif", "Read HEIC/AVIF", OptionKind::flag, kFlagOff,
      "Counts .heic, .heif and .avif files as photos too, as phones save them.", "",
      "count .heic, .heif and .avif files as images too"},
+    {Option::mark_place, "mark_place", "Mark placement", OptionKind::choice, "full",
+     "Where each watermark goes: stretched over the whole grid, fitted inside it, tiled, or at a corner or "
+     "side.",
+     "PLACE", "where a mark goes: full, fit, tile, or top-left ... bottom-right", true, kMarkPlaceChoices},
+    {Option::mark_size, "mark_size", "Mark size (%)", OptionKind::whole_number, "25",
+     "The watermark's width as a share of what it covers, when placed at an anchor or tiled.", "P",
+     "mark width, % of what it covers, 1 to 100"},
+    {Option::mark_margin, "mark_margin", "Mark margin (%)", OptionKind::whole_number, "3",
+     "Space between the watermark and the edges, as a share of the shorter side.", "P",
+     "mark and text margin, % of the shorter side, 0 to 25"},
+    {Option::mark_opacity, "mark_opacity", "Mark opacity (%)", OptionKind::whole_number, "100",
+     "How strongly the watermark shows; 0 switches it off.", "P", "mark opacity, 0 to 100"},
+    {Option::mark_on, "mark_on", "Mark on", OptionKind::choice, "grid",
+     "Marks the whole grid once, or every cell, so a cell cut out still carries the mark.", "WHERE",
+     "what a mark covers: grid or cells", true, kMarkOnChoices},
+    {Option::mark_text, "mark_text", "Text mark", OptionKind::text, "",
+     "Text drawn on every grid, such as your shop's name; {number}, {folder} and {prefix} are filled in.",
+     "TEXT", "text on every grid; {number} {folder} {prefix}, {{ }}"},
+    {Option::text_place, "text_place", "Text placement", OptionKind::choice, "bottom-right",
+     "Where the text goes: a corner, a side or the center.", "PLACE",
+     "where the text goes: top-left ... bottom-right", true, kTextPlaceChoices},
+    {Option::text_size, "text_size", "Text size (%)", OptionKind::whole_number, "4",
+     "The text's height as a share of the shorter side of what it covers.", "P",
+     "text height, % of the shorter side, 1 to 100"},
+    {Option::text_color, "text_color", "Text color", OptionKind::text, "white",
+     "Any color like #000000, #ffffff, or 'white'.", "COLOR", "text color: #rgb, #rrggbb or a name"},
+    {Option::text_opacity, "text_opacity", "Text opacity (%)", OptionKind::whole_number, "80",
+     "How strongly the text shows; 0 switches it off.", "P", "text opacity, 0 to 100"},
+    {Option::text_font, "text_font", "Text font", OptionKind::text, "Sans Bold",
+     "A font name as your system knows it, such as \"Sans Bold\" or \"Serif Italic\".", "NAME",
+     "font name, as fontconfig knows it"},
+    {Option::text_outline, "text_outline", "Outline the text", OptionKind::flag, kFlagOn,
+     "A thin outline of the opposite brightness, so the text reads on any photo.", "",
+     "outline the text in the opposite brightness"},
 }};
 
 inline constexpr std::size_t kOptionCount = kOptions.size();

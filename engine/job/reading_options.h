@@ -12,4 +12,13 @@ struct ReadingOptions {
     bool operator==(const ReadingOptions&) const = default;
 };
 
+// How a watermark is read: its colors as viewers show them, but as stored,
+// never turned, since a mark is drawn for the grid's shape whatever its tag
+// says.
+constexpr ReadingOptions mark_reading(ReadingOptions reading)
+{
+    reading.upright = false;
+    return reading;
+}
+
 }  // namespace quillmere

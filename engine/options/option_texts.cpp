@@ -43,13 +43,63 @@ std::string trimmed(const std::string& text)
     return std::string(trim_unicode_whitespace(text));
 }
 
-// The position of the option's text among its row's choices.
-std::size_t choice_index(const OptionTexts& options, Option option)
+// The choice the option's text names among its row's choices.
+const OptionChoice& chosen(const OptionTexts& options, Option option)
 {
     const OptionRow& row = option_row(option);
     if (const OptionChoice* choice = find_choice(row, trim_unicode_whitespace(options[option])))
-        return static_cast<std::size_t>(choice - row.choices.data());
+        return *choice;
     refuse(options, option, "is not one of " + choice_values_text(row) + ".");
+}
+
+// The option's choice as the value of `Enum` whose order `all` follows.
+template <typename Enum, std::size_t N>
+Enum chosen_as(const OptionTexts& options, Option option, const std::array<OptionChoice, N>& all)
+{
+    return static_cast<Enum>(&chosen(options, option) - all.data());
+}
+
+// A whole number from `lowest` to `highest`.
+int whole_number_within(const OptionTexts& options, Option option, int lowest, int highest)
+{
+    const int value = whole_number(options, option);
+    if (value < lowest || value > highest)
+        refuse(options, option,
+               "is out of range (" + std::to_string(lowest) + " to " + std::to_string(highest) + ").");
+    return value;
+}
+
+// A text option, trimmed; its initial text when blank.
+std::string trimmed_or_initial(const OptionTexts& options, Option option)
+{
+    std::string text = trimmed(options[option]);
+    return text.empty() ? std::string(option_row(option).initial) : text;
+}
+
+ImageMarkStyle image_mark_style(const OptionTexts& options)
+{
+    ImageMarkStyle style;
+    style.place = chosen_as<MarkPlace>(options, Option::mark_place, kMarkPlaceChoices);
+    style.size = whole_number_within(options, Option::mark_size, 1, 100);
+    style.margin = whole_number_within(options, Option::mark_margin, 0, 25);
+    style.opacity = whole_number_within(options, Option::mark_opacity, 0, 100);
+    style.on = chosen_as<MarkOn>(options, Option::mark_on, kMarkOnChoices);
+    return style;
+}
+
+TextMarkStyle text_mark_style(const OptionTexts& options)
+{
+    TextMarkStyle style;
+    const std::string& text = options[Option::mark_text];
+    if (!trim_unicode_whitespace(text).empty())
+        style.text = text;
+    style.place = chosen_as<MarkPlace>(options, Option::text_place, kMarkPlaceChoices);
+    style.size = whole_number_within(options, Option::text_size, 1, 100);
+    style.color = trimmed_or_initial(options, Option::text_color);
+    style.opacity = whole_number_within(options, Option::text_opacity, 0, 100);
+    style.font = trimmed_or_initial(options, Option::text_font);
+    style.outline = is_flag_on(options, Option::text_outline);
+    return style;
 }
 
 static_assert(kCellFitChoices[static_cast<std::size_t>(CellFit::fill_smart)].value == "fill-smart" &&
@@ -70,9 +120,7 @@ JobParams collect_job_params(const OptionTexts& options, JobMode mode)
     params.images_per_grid = whole_number(options, Option::per);
     params.upscale_factor = decimal(options, Option::upscale);
     params.gap = whole_number(options, Option::gap);
-    params.bg_color = trimmed(options[Option::bg]);
-    if (params.bg_color.empty())
-        params.bg_color = option_row(Option::bg).initial;
+    params.bg_color = trimmed_or_initial(options, Option::bg);
     const CanvasSize canvas = parse_canvas_size(options[Option::size]);
     params.total_w = canvas.width;
     params.total_h = canvas.height;
@@ -80,17 +128,18 @@ JobParams collect_job_params(const OptionTexts& options, JobMode mode)
     // Any start number below 1 becomes 1, however far below.
     const std::optional<int> start = read_whole_number_saturated(options[Option::startnum]);
     params.start_number = start && *start < 1 ? 1 : whole_number(options, Option::startnum);
-    params.number_digits = whole_number(options, Option::digits);
-    if (params.number_digits < 0 || params.number_digits > kMaxNumberDigits)
-        refuse(options, Option::digits, "is out of range (0 to " + std::to_string(kMaxNumberDigits) + ").");
+    params.number_digits = whole_number_within(options, Option::digits, 0, kMaxNumberDigits);
     params.input_path = trimmed(options[Option::input]);
     params.output_path = trimmed(options[Option::output]);
     params.watermark_path = trimmed(options[Option::watermark]);
     params.mode = mode;
     params.skip_unreadable = is_flag_on(options, Option::skip_unreadable);
-    params.fit = static_cast<CellFit>(choice_index(options, Option::fit));
+    params.fit = chosen_as<CellFit>(options, Option::fit, kCellFitChoices);
     params.reading = {is_flag_on(options, Option::upright), is_flag_on(options, Option::srgb),
                       is_flag_on(options, Option::heif)};
+    params.prefix_text = options[Option::prefix];
+    params.mark = image_mark_style(options);
+    params.text_mark = text_mark_style(options);
     if (mode == JobMode::run && is_flag_on(options, Option::record))
         params.record_path = path_text(output_root(params) / "grids.csv");
     return params;

@@ -22,10 +22,15 @@ bool is_flag_on(const OptionTexts& options, Option option);
 // Reads the options into a job record, in a fixed order: requested, per,
 // upscale, gap, bg, size, prefix, start number, number digits (0 to 6), then
 // the three folders, the record and skip flags, the cell fit (one of its
-// choices) and the three reading flags. The first numeric text that does not
-// read, or a cell fit none of its choices, throws InvalidOptions. Folders are trimmed but not checked here; that
-// is the caller's next step. A run with the record flag on keeps its record
-// as "grids.csv" in the output tree's root folder.
+// choices), the three reading flags, the image mark's place, size (1 to
+// 100), margin (0 to 25), opacity (0 to 100) and cover, and the text mark:
+// its text (blank: none), place, size (1 to 100), color, opacity (0 to 100),
+// font and outline. The first numeric text that does not read or is out of
+// its range, or a choice none of its row's, throws InvalidOptions. A blank
+// color or font is the initial one; colors and the text's placeholders are
+// read when the grid is worked out (make_grid_spec()). Folders are trimmed but not checked here; that is the
+// caller's next step. A run with the record flag on keeps its record as
+// "grids.csv" in the output tree's root folder.
 JobParams collect_job_params(const OptionTexts& options, JobMode mode);
 
 // The front ends' checks after collecting, in order: the input folder must

@@ -9,6 +9,7 @@
 #include "engine/job/pixel_limit.h"
 #include "engine/options/color_reading.h"
 #include "engine/options/option_texts.h"
+#include "engine/text/placeholders.h"
 
 namespace quillmere {
 
@@ -34,7 +35,7 @@ Layout checked_layout(int images_per_grid)
     throw InvalidOptions("Images per grid must be 2, 4, 6, or 8.");
 }
 
-Rgb checked_background(const std::string& text)
+Rgb checked_color(const std::string& text)
 {
     try {
         return parse_color(text);
@@ -95,19 +96,49 @@ PixelSize checked_output(PixelSize canvas, double factor)
     return {static_cast<int>(width), static_cast<int>(height)};
 }
 
+// The text mark on the grid as saved: its size and margin come from the
+// first area, as every area is a cell of the same size, give or take the
+// rounding of the upscale.
+TextMarkLayout checked_text(const TextMarkStyle& style, int margin_percent, std::vector<PixelRect> areas)
+{
+    TextMarkLayout text;
+    text.style = style;
+    if (style.text.empty())
+        return text;
+    try {
+        fill_placeholders(style.text, {});
+    } catch (const std::invalid_argument& error) {
+        throw InvalidOptions("Text mark \"" + style.text + "\" has " + error.what() + ".");
+    }
+    text.color = checked_color(style.color);
+    const PixelSize area{areas.front().width, areas.front().height};
+    text.height = percent_of_shorter_side(area, style.size);
+    if (text.height < 1)
+        throw InvalidOptions("Text size " + std::to_string(style.size) + " % makes the text below one pixel high in " +
+                             std::to_string(area.width) + " x " + std::to_string(area.height) +
+                             " pixels: choose a larger text size.");
+    text.margin = percent_of_shorter_side(area, margin_percent);
+    text.areas = std::move(areas);
+    return text;
+}
+
 }  // namespace
 
 GridSpec make_grid_spec(const JobParams& params)
 {
     GridSpec grid_spec;
     const Layout layout = checked_layout(params.images_per_grid);
-    grid_spec.background = checked_background(params.bg_color);
+    grid_spec.background = checked_color(params.bg_color);
     grid_spec.canvas = checked_canvas(params.total_w, params.total_h);
     grid_spec.cells = checked_cells(layout, grid_spec.canvas, params.gap);
     grid_spec.fit = params.fit;
     grid_spec.reading = params.reading;
     grid_spec.upscale_factor = params.upscale_factor;
     grid_spec.output = checked_output(grid_spec.canvas, params.upscale_factor);
+    grid_spec.mark.style = params.mark;
+    grid_spec.mark.areas = mark_areas(params.mark.on, grid_spec.cells, grid_spec.canvas, grid_spec.canvas);
+    grid_spec.text = checked_text(params.text_mark, params.mark.margin,
+                                  mark_areas(params.mark.on, grid_spec.cells, grid_spec.canvas, grid_spec.output));
     return grid_spec;
 }
 

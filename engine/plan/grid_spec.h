@@ -5,6 +5,7 @@
 #include "engine/job/pixel_types.h"
 #include "engine/job/reading_options.h"
 #include "engine/plan/layout.h"
+#include "engine/plan/mark_geometry.h"
 
 namespace quillmere {
 
@@ -20,6 +21,8 @@ struct GridSpec {
     ReadingOptions reading;
     double upscale_factor = 1.0;  // exactly 1.0: the grid is saved as composed
     PixelSize output;             // the grid as saved: the canvas times the factor, fractions dropped
+    ImageMarkLayout mark;         // how a grid's watermark is laid on the canvas; never without areas
+    TextMarkLayout text;          // the text drawn on the grid as saved; no areas when none
 
     int images_per_grid() const { return cells.layout.cols * cells.layout.rows; }
     PixelSize cell_size() const { return {cells.cell_w, cells.cell_h}; }
@@ -29,8 +32,10 @@ struct GridSpec {
 // refusal, checked in this order: images per grid without a layout, a
 // background color that does not read, a canvas without pixels or above the
 // pixel limit, cells below one pixel (saying whether the gap or the canvas
-// leaves no room) or above the limit, and an upscaled grid below one pixel or
-// above the limit.
+// leaves no room) or above the limit, an upscaled grid below one pixel or
+// above the limit, a text mark with an unknown placeholder or a stray brace,
+// a text color that does not read, and a text below one pixel high. A watermark's own size is not known here: its places are
+// checked against each planned watermark (image_mark_places()).
 GridSpec make_grid_spec(const JobParams& params);
 
 }  // namespace quillmere

@@ -7,6 +7,7 @@
 #include "engine/files/paths.h"
 #include "engine/files/shuffle.h"
 #include "engine/job/output_root.h"
+#include "engine/text/placeholders.h"
 
 namespace quillmere {
 
@@ -27,14 +28,31 @@ std::vector<std::filesystem::path> reserve(const PathList& pool, int count, std:
     return taken;
 }
 
-}  // namespace
-
-std::filesystem::path grid_file_name(long long number, const std::string& slug, int digits)
+// The number as a file name writes it: padded with zeros to `digits` digits.
+std::string padded_number(long long number, int digits)
 {
     std::string text = std::to_string(number);
     if (static_cast<int>(text.size()) < digits)
         text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
+    return text;
+}
+
+}  // namespace
+
+std::filesystem::path grid_file_name(long long number, const std::string& slug, int digits)
+{
+    const std::string text = padded_number(number, digits);
     return path_from_text(slug.empty() ? text + ".jpg" : text + "-" + slug + ".jpg");
+}
+
+std::string grid_text(const JobParams& params, const std::filesystem::path& folder, long long number)
+{
+    if (params.text_mark.text.empty())
+        return {};
+    // The name of a folder given with a trailing separator, too.
+    const std::filesystem::path name = (folder / "").parent_path().filename();
+    return fill_placeholders(params.text_mark.text,
+                             {padded_number(number, params.number_digits), path_text(name), params.prefix_text});
 }
 
 JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19937_64& engine,
@@ -85,6 +103,7 @@ JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19
             task.sources.assign(first, first + static_cast<std::ptrdiff_t>(per));
             if (pools)
                 task.watermark = marks[static_cast<std::size_t>(g)];
+            task.text = grid_text(params, folder.path, next_number);
             planned.grids.push_back(std::move(task));
             ++next_number;
         }

@@ -20,6 +20,7 @@ struct GridTask {
     std::filesystem::path target;                    // the file it is saved as
     PathList sources;                                // its photos, cell by cell
     std::optional<std::filesystem::path> watermark;  // its own watermark, when watermarking
+    std::string text;                                // its text mark, placeholders filled in; empty: none
 };
 
 // One folder of the input tree that gets grids.
@@ -63,5 +64,10 @@ JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19
 // slug; the number padded with zeros to `digits` digits, and written in full
 // when it has more.
 std::filesystem::path grid_file_name(long long number, const std::string& slug, int digits);
+
+// The text mark of the grid saved as `number` from the photos of `folder`:
+// the job's text with its placeholders filled in (fill_placeholders()),
+// {number} padded as the file name pads it. Empty when the job has none.
+std::string grid_text(const JobParams& params, const std::filesystem::path& folder, long long number);
 
 }  // namespace quillmere

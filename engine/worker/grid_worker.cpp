@@ -16,6 +16,7 @@
 #include "engine/text/human_int.h"
 #include "engine/threads/grid_pipeline.h"
 #include "engine/worker/grid_making.h"
+#include "engine/worker/mark_checks.h"
 
 namespace quillmere {
 
@@ -52,6 +53,18 @@ int place_in_plan(const JobPlan& plan, const GridTask& task)
         }
     }
     return place;
+}
+
+// `grid` made again when its text names its number and the grids skipped
+// before it have changed that number; else `grid` itself.
+vips::VImage renumbered(const vips::VImage& grid, const JobParams& params, const PlannedFolder& folder,
+                        const GridTask& task, long long number, const GridSpec& grid_spec, const CancelFlag* cancel)
+{
+    GridTask saved_as = task;
+    saved_as.text = grid_text(params, folder.root, number);
+    if (saved_as.text == task.text)
+        return grid;
+    return make_grid(saved_as, grid_spec, cancel);
 }
 
 }  // namespace
@@ -124,6 +137,8 @@ void GridWorker::run_job()
         return;
     }
     check_plan(job_.plan, params_, job_.pools);
+    if (params_.mode == JobMode::run)
+        check_mark_places(job_.plan, job_.grid_spec);
     if (params_.mode == JobMode::run && !params_.record_path.empty())
         record_.emplace(params_, seed);
 
@@ -147,7 +162,7 @@ void GridWorker::run_job()
             end_cancelled(grids);
             return;
         }
-        if (make_folder_grids(folder, grids, preview_from) == Ending::stopped)
+        if (make_folder_grids(folder, job_.grid_spec, grids, preview_from) == Ending::stopped)
             return;
     }
     write_record();
@@ -157,8 +172,8 @@ void GridWorker::run_job()
     send_done(done_, total_tasks_);
 }
 
-GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, GridPipeline& grids,
-                                                 const GridTask*& preview_from)
+GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, const GridSpec& grid_spec,
+                                                 GridPipeline& grids, const GridTask*& preview_from)
 {
     // A preview passes over the folders and grids before the one it shows.
     const auto is_preview_from = [&](const GridTask& task) { return &task == preview_from; };
@@ -203,6 +218,8 @@ GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, Gr
         }
         const long long number = task.number - static_cast<long long>(skipped_photos_.size());
         const std::filesystem::path target = target_of(folder, task, number);
+        if (number != task.number)
+            grid = renumbered(grid, params_, folder, task, number, grid_spec, cancel_.get());
         save_jpeg(grid, target);
         ++done_;
         ++saved;

@@ -12,6 +12,7 @@
 #include "engine/job/job_params.h"
 #include "engine/job/job_queue.h"
 #include "engine/job/rgb_image.h"
+#include "engine/plan/grid_spec.h"
 #include "engine/plan/job_plan.h"
 #include "engine/worker/prepared_job.h"
 #include "engine/worker/run_record.h"
@@ -43,7 +44,8 @@ class UnreadableImage;
 //   seed: the one given, or one drawn at the start;
 // - with skip_unreadable, a grid whose photo cannot be read is left out with a
 //   "⚠ Skipped grid" line, and the grids after it take the numbers it left
-//   free; each keeps its planned watermark, so the left-out grid's goes unused;
+//   free; each keeps its planned watermark, so the left-out grid's goes unused,
+//   and a text mark's {number} is the number it is saved under;
 // - with a record_path, a run that got past its checks writes the list of the
 //   grids it saved when it ends, however it ends (RunRecord).
 class GridWorker : public std::enable_shared_from_this<GridWorker> {
@@ -73,7 +75,8 @@ private:
 
     void run_job();
     // `preview_from`: the grid a preview starts at, until it is reached; else nothing.
-    Ending make_folder_grids(const PlannedFolder& folder, GridPipeline& grids, const GridTask*& preview_from);
+    Ending make_folder_grids(const PlannedFolder& folder, const GridSpec& grid_spec, GridPipeline& grids,
+                             const GridTask*& preview_from);
     // Leaves out the grid of `task` for its unreadable photo, as the job
     // allows; false when the failure must stop the job instead.
     bool skip_grid(const GridTask& task, const UnreadableImage& error);

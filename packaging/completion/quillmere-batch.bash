@@ -3,7 +3,8 @@
 # Option names come from the program's own --help, so they never drift from
 # what it accepts. Values: folders for the three folder options, PNG files for
 # --preview, CSV files for --record, the four grid sizes for --per, the four
-# cell fits for --fit; other values are free text.
+# cell fits for --fit, the places for --mark-place and --text-place, grid or
+# cells for --mark-on; other values are free text.
 
 _quillmere_batch()
 {
@@ -31,7 +32,18 @@ _quillmere_batch()
             COMPREPLY=($(compgen -W 'stretch fill fill-smart fit' -- "$cur"))
             return
             ;;
-        --estimate | --settings | --skip-unreadable | --upright | --srgb | --heif | --help | --*=*) ;;
+        --mark-place | --text-place)
+            local anchors='top-left top top-right left center right bottom-left bottom bottom-right'
+            [[ $prev == --mark-place ]] && anchors="full fit tile $anchors"
+            COMPREPLY=($(compgen -W "$anchors" -- "$cur"))
+            return
+            ;;
+        --mark-on)
+            COMPREPLY=($(compgen -W 'grid cells' -- "$cur"))
+            return
+            ;;
+        --estimate | --settings | --skip-unreadable | --upright | --srgb | --heif | --text-outline | \
+            --no-text-outline | --help | --*=*) ;;
         --*)
             # Every other option takes a value of free text, which may itself
             # start with "-" (--gap -10): offer nothing rather than options.

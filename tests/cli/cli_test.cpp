@@ -345,6 +345,9 @@ TEST_F(BatchCommand, RefusesBadOptionsFoldersAndCommandLinesWithExitTwoAndTouche
     write_images(in, 4);
     write_bytes(dir / "plain.txt", "not a folder");
     const std::string missing = s(dir / "missing");
+    // Marks whose copies cannot be laid at the sizes asked for.
+    write_solid_image(dir / "wide_marks/wide.png", 1000, 2, {9, 9, 9});
+    write_solid_image(dir / "square_marks/square.png", 10, 10, {9, 9, 9});
 
     struct Case {
         const char* name;
@@ -437,6 +440,48 @@ TEST_F(BatchCommand, RefusesBadOptionsFoldersAndCommandLinesWithExitTwoAndTouche
          invalid + "Watermark folder '" + missing + "' does not exist.\n", true},
         {"watermark folder that is a file", plus(folders, {"--watermark", s(dir / "plain.txt")}),
          invalid + "Watermark folder '" + s(dir / "plain.txt") + "' is not a folder.\n", true},
+        // Marks: ranges, choices and placeholders, then sizes the grid cannot hold.
+        {"mark size out of range", plus(folders, {"--mark-size", "0"}),
+         invalid + "Mark size (%): \"0\" is out of range (1 to 100).\n", true},
+        {"mark opacity out of range", plus(folders, {"--mark-opacity", "101"}),
+         invalid + "Mark opacity (%): \"101\" is out of range (0 to 100).\n", true},
+        {"mark margin out of range", plus(folders, {"--mark-margin", "26"}),
+         invalid + "Mark margin (%): \"26\" is out of range (0 to 25).\n", true},
+        {"unknown mark place", plus(folders, {"--mark-place", "middle"}),
+         invalid + "Mark placement: \"middle\" is not one of full, fit, tile, top-left, top, top-right, left, "
+                   "center, right, bottom-left, bottom or bottom-right.\n",
+         true},
+        {"text placed only at an anchor", plus(folders, {"--text-place", "tile"}),
+         invalid + "Text placement: \"tile\" is not one of top-left, top, top-right, left, center, right, "
+                   "bottom-left, bottom or bottom-right.\n",
+         true},
+        {"unknown mark cover", plus(folders, {"--mark-on", "photos"}),
+         invalid + "Mark on: \"photos\" is not one of grid or cells.\n", true},
+        {"unknown placeholder", plus(folders, {"--mark-text", "Shop {nmber}"}),
+         invalid + "Text mark \"Shop {nmber}\" has an unknown placeholder {nmber}: use {number}, {folder} or "
+                   "{prefix}.\n",
+         true},
+        {"brace alone", plus(folders, {"--mark-text", "a } b"}),
+         invalid + "Text mark \"a } b\" has a \"}\" alone: write \"}}\" for a brace.\n", true},
+        {"text color that does not read", plus(folders, {"--mark-text", "x", "--text-color", "nocolor"}), invalid,
+         false, "nocolor"},
+        {"text below one pixel", plus(folders, {"--mark-text", "x", "--text-size", "1", "--size", "40x80"}),
+         invalid + "Text size 1 % makes the text below one pixel high in 40 x 80 pixels: choose a larger text "
+                   "size.\n",
+         true},
+        {"turned-off flag given a value", plus(folders, {"--no-text-outline=yes"}), usage},
+        {"no such turned-off flag", plus(folders, {"--no-heif"}), usage},
+        {"mark below one pixel",
+         plus(folders, {"--watermark", s(dir / "wide_marks"), "--mark-place", "top-left", "--mark-size", "1"}),
+         invalid + "Mark size 1 % makes watermark '" + s(dir / "wide_marks/wide.png") +
+             "' 6 x 0 pixels, below one pixel: choose a larger mark size.\n",
+         true},
+        {"tile of too many copies",
+         plus(folders, {"--watermark", s(dir / "square_marks"), "--mark-place", "tile", "--mark-size", "1",
+                        "--mark-margin", "0"}),
+         invalid + "Mark placement tile lays 20,000 copies of watermark '" + s(dir / "square_marks/square.png") +
+             "' in 600 x 1200 pixels, more than 10,000: choose a larger mark size.\n",
+         true},
         {"output that mirrors the photos onto themselves", {"--input", s(in), "--output", s(dir.path())},
          "Error: Output folder '" + s(dir / "shoot/.") + "' is the photo folder '" + s(in) +
              "': choose an output folder outside the photos.\n",
@@ -502,6 +547,24 @@ TEST_F(BatchCommand, RunsTakeTheCellFitAndTheReadingFlags)
         EXPECT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_EQ(files_below(out), std::vector<std::string>{"shoot/1.jpg"});
     }
+}
+
+TEST_F(BatchCommand, TheTextOutlineIsOnUnlessTurnedOffAndTheLastWordCounts)
+{
+    write_pngs(in, 2, {128, 128, 128});
+    const auto preview = [&](const std::vector<std::string>& given) {
+        const fs::path file = dir / "preview.png";
+        const Outcome outcome =
+            run_batch(plus({"--input", s(in), "--preview", s(file), "--mark-text", "Shop", "--text-size", "10"}, given));
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        return read_bytes(file);
+    };
+    const std::string outlined = preview({});
+    const std::string plain = preview({"--no-text-outline"});
+    EXPECT_NE(outlined, plain);
+    EXPECT_EQ(preview({"--text-outline"}), outlined);
+    EXPECT_EQ(preview({"--text-outline", "--no-text-outline"}), plain);
+    EXPECT_EQ(preview({"--no-text-outline", "--text-outline"}), outlined);
 }
 
 TEST_F(BatchCommand, PhonePhotosAreFoundAndReadOnlyWithHeifAndTakeTheCellFit)

@@ -106,6 +106,10 @@ done <<'CASES'
 --preview |folder photo.png
 --gap |
 --gap -1|
+--mark-place t|tile top top-left top-right
+--text-place t|top top-left top-right
+--mark-on |cells grid
+--no-text-outline --mark-o|--mark-on --mark-opacity
 CASES
 
 finish "installed tree"

@@ -45,6 +45,21 @@ protected:
     }
 };
 
+// The members the marks added, at their initial values, as the file lists them last.
+const std::string kMarkMembers =
+    "  \"mark_place\": \"full\",\n"
+    "  \"mark_size\": 25,\n"
+    "  \"mark_margin\": 3,\n"
+    "  \"mark_opacity\": 100,\n"
+    "  \"mark_on\": \"grid\",\n"
+    "  \"mark_text\": \"\",\n"
+    "  \"text_place\": \"bottom-right\",\n"
+    "  \"text_size\": 4,\n"
+    "  \"text_color\": \"white\",\n"
+    "  \"text_opacity\": 80,\n"
+    "  \"text_font\": \"Sans Bold\",\n"
+    "  \"text_outline\": true\n";
+
 TEST_F(SettingsFileTest, WritesTheExactLayout)
 {
     OptionTexts options;
@@ -70,8 +85,8 @@ TEST_F(SettingsFileTest, WritesTheExactLayout)
               "  \"fit\": \"stretch\",\n"
               "  \"upright\": false,\n"
               "  \"srgb\": false,\n"
-              "  \"heif\": false\n"
-              "}");
+              "  \"heif\": false,\n" +
+                  kMarkMembers + "}");
     EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{".quillmere_config.json"});  // no temporary left
 }
 
@@ -367,7 +382,8 @@ TEST_F(SettingsFileTest, AFileFromBeforeTheReadingOptionsKeepsItsLayoutAndGainsT
     save_config(settings_from_options(loaded), paths);
     const std::string kept = before.substr(0, before.size() - 2);  // all but the closing line break and brace
     EXPECT_EQ(read_bytes(paths.current),
-              kept + ",\n  \"fit\": \"stretch\",\n  \"upright\": false,\n  \"srgb\": false,\n  \"heif\": false\n}");
+              kept + ",\n  \"fit\": \"stretch\",\n  \"upright\": false,\n  \"srgb\": false,\n  \"heif\": false,\n" +
+                  kMarkMembers + "}");
 }
 
 TEST_F(SettingsFileTest, AnUnknownOrMistypedReadingOptionGetsItsDefaultAlone)
@@ -407,6 +423,10 @@ TEST_F(SettingsFileTest, AllValuesRoundTrip)
         {Option::prefix, "Summer Sale"}, {Option::startnum, "9"},  {Option::record, "true"},
         {Option::skip_unreadable, "true"}, {Option::digits, "4"},  {Option::fit, "fill-smart"},
         {Option::upright, "true"},  {Option::srgb, "true"},     {Option::heif, "true"},
+        {Option::mark_place, "bottom-left"}, {Option::mark_size, "40"}, {Option::mark_margin, "0"},
+        {Option::mark_opacity, "55"}, {Option::mark_on, "cells"}, {Option::mark_text, "{prefix} #{number}"},
+        {Option::text_place, "top"}, {Option::text_size, "9"}, {Option::text_color, "#102030"},
+        {Option::text_opacity, "100"}, {Option::text_font, "Serif Italic"}, {Option::text_outline, "false"},
     };
     OptionTexts options;
     for (const auto& [option, text] : values)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/plan/grid_spec.h"
+#include "engine/plan/job_plan.h"
+
+namespace quillmere {
+
+// Refuses, before anything is written, a run whose watermarks cannot be laid
+// as its options say: reads the size of each planned watermark from its
+// header and throws InvalidOptions for the first whose copies would be below
+// one pixel or too many to tile (image_mark_places()), or UnreadableImage
+// for one that cannot be read. Reads nothing when the marks are stretched
+// over what they cover, the default, or switched off (opacity 0).
+void check_mark_places(const JobPlan& plan, const GridSpec& grid_spec);
+
+}  // namespace quillmere
