@@ -81,6 +81,7 @@ void PreviewPager::open(JobParams params)
     ++plan_id_;
     kept_.clear();
     total_ = 0;
+    shown_grid_ = 0;
     shown_line_.clear();
     request(1);
 }
@@ -92,6 +93,7 @@ void PreviewPager::close()
     ++plan_id_;
     kept_.clear();
     total_ = 0;
+    shown_grid_ = 0;
     shown_line_.clear();
     maker_.stop();
 }
@@ -103,6 +105,7 @@ void PreviewPager::show_grid(int grid)
     grid = std::clamp(grid, 1, std::max(total_, 1));
     if (const PreviewPage* page = kept(grid)) {
         wanted_ = grid;
+        shown_grid_ = grid;
         shown_line_ = page->line;
         Q_EMIT page_ready(*page);
         return;
@@ -139,6 +142,8 @@ void PreviewPager::replan()
     params_ = std::move(params);
     ++plan_id_;
     kept_.clear();
+    if (grid != wanted_)
+        total_ = 0;  // another plan: its count is not known yet
     request(grid);
 }
 
@@ -151,7 +156,10 @@ void PreviewPager::request(int grid)
 
 void PreviewPager::waiting_line()
 {
-    Q_EMIT line_changed(shown_line_.isEmpty() ? QString("Updating…") : shown_line_ + "  Updating…");
+    if (total_ > 0 && wanted_ != shown_grid_)
+        Q_EMIT line_changed(QString("Grid %1 of %2 — Updating…").arg(human(wanted_), human(total_)));
+    else
+        Q_EMIT line_changed(shown_line_.isEmpty() ? QString("Updating…") : shown_line_ + "  Updating…");
 }
 
 void PreviewPager::take_outcomes()
@@ -170,6 +178,7 @@ void PreviewPager::receive(PreviewOutcome outcome)
     if (!outcome.error.empty()) {
         if (outcome.grid == wanted_) {
             shown_line_.clear();
+            shown_grid_ = 0;
             Q_EMIT failed(QString::fromStdString(outcome.error));
         }
         return;
@@ -200,6 +209,7 @@ void PreviewPager::receive(PreviewOutcome outcome)
     if (kept_.size() > kKeptGrids)
         kept_.pop_back();
     if (page.grid == wanted_) {
+        shown_grid_ = page.grid;
         shown_line_ = page.line;
         Q_EMIT page_ready(page);
     }

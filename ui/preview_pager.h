@@ -97,6 +97,7 @@ private:
     std::uint64_t plan_id_ = 0;
     int wanted_ = 1;
     int total_ = 0;
+    int shown_grid_ = 0;  // the grid shown last; 0: none
     QString shown_line_;  // of the grid shown last
     std::deque<PreviewPage> kept_;  // the newest first
     PreviewMaker maker_;  // last: its thread ends before the rest goes
