@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "engine/job/job_params.h"
 #include "engine/job/job_queue.h"
@@ -80,6 +81,7 @@ public:
         FlagCheckBox* upright_check;
         FlagCheckBox* srgb_check;
         FlagCheckBox* heif_check;
+        std::vector<QWidget*> mark_controls;  // the Watermark page's, row by row
         QLabel* estimate_label;
         QTabWidget* option_pages;
         QPushButton* preview_button;
@@ -191,6 +193,7 @@ private:
     FlagCheckBox* upright_check = nullptr;
     FlagCheckBox* srgb_check = nullptr;
     FlagCheckBox* heif_check = nullptr;
+    std::vector<QWidget*> mark_controls;  // the Watermark page's, row by row
     QLabel* estimate_label = nullptr;
     QTabWidget* option_pages = nullptr;  // Grid, Photos, Output (option_pages.h)
     QPushButton* preview_button = nullptr;

@@ -256,6 +256,48 @@ QWidget* App::build_options()
     output_page->addWidget(build_check_row({{Option::record, &record_check}}), 1, 0, 1, 5,
                            Qt::AlignLeft | Qt::AlignVCenter);
 
+    // Watermark: how each grid's own mark is laid, then a line of text drawn
+    // on every grid; three labelled controls a row, so the page is no taller
+    // than the others.
+    QGridLayout* mark_page = new_page(3);
+    mark_page->setColumnStretch(4, 0);
+    mark_page->setColumnStretch(6, 1);
+    struct MarkControl {
+        Option option;
+        int row;
+        int column;
+        int chars;
+        int least = 0;  // a whole number's range
+        int most = 0;
+    };
+    const MarkControl mark_controls_laid[] = {
+        {Option::mark_place, 0, 1, 23},        {Option::mark_on, 0, 3, 12},
+        {Option::mark_opacity, 0, 5, 6, 0, 100}, {Option::mark_size, 1, 1, 6, 1, 100},
+        {Option::mark_margin, 1, 3, 6, 0, 25},   {Option::mark_text, 2, 1, 20},
+        {Option::text_place, 2, 3, 13},        {Option::text_opacity, 2, 5, 6, 0, 100},
+        {Option::text_size, 3, 1, 6, 1, 100},  {Option::text_color, 3, 3, 12},
+        {Option::text_font, 3, 5, 13},
+    };
+    for (const MarkControl& laid : mark_controls_laid) {
+        const OptionRow& row = option_row(laid.option);
+        QWidget* control = nullptr;
+        if (row.kind == OptionKind::choice) {
+            control = new ChoiceBox(value(laid.option), row.choices);
+        } else if (row.kind == OptionKind::whole_number) {
+            control = new TextSpinBox(value(laid.option), laid.least, laid.most);
+        } else {
+            auto* entry = new QLineEdit;
+            value(laid.option).bind(entry);
+            control = entry;
+        }
+        place(mark_page, laid.option, laid.row, laid.column, control, laid.chars);
+        mark_controls.push_back(control);
+    }
+    FlagCheckBox* outline_check = nullptr;
+    mark_page->addWidget(build_check_row({{Option::text_outline, &outline_check}}), 4, 0, 1, 7,
+                         Qt::AlignLeft | Qt::AlignVCenter);
+    mark_controls.push_back(outline_check);
+
     // Ctrl+Tab and Ctrl+PgDown turn to the next page, wherever the focus is
     // in the window, and Ctrl+Shift+Tab and Ctrl+PgUp back; round at the ends.
     const auto turn_on = [this](std::initializer_list<QKeySequence> keys, int step) {

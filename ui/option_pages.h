@@ -8,15 +8,16 @@
 namespace quillmere {
 
 // The pages of the Options frame, in tab order: the grid's own options
-// first, then how photos are read, then what a run writes.
+// first, then how photos are read, then what a run writes, then the marks.
 struct OptionPage {
     std::string_view key;    // the settings file's name for it
     std::string_view title;  // the tab's text
 };
-inline constexpr std::array<OptionPage, 3> kOptionPages = {{
+inline constexpr std::array<OptionPage, 4> kOptionPages = {{
     {"grid", "Grid"},
     {"photos", "Photos"},
     {"output", "Output"},
+    {"watermark", "Watermark"},
 }};
 
 // The settings member that remembers the open page, written after the options.

@@ -3,7 +3,7 @@
 // made by the preview's own maker on its own thread, as the window asks.
 //
 // Usage: preview_probe GRIDS --input DIR [--KEY VALUE]...
-// The options are the batch command's, by key (flags take "true"). Prints the
+// The options are the batch command's (flags take "true"). Prints the
 // first grid (with the walk and the plan), then the median and slowest of the
 // next GRIDS grids, each asked for after the one before is ready.
 
@@ -52,13 +52,11 @@ int main(int argc, char** argv)
     init_imaging(argv[0]);
     const int grids = std::max(1, std::stoi(argv[1]));
     OptionTexts texts;
-    for (const OptionRow& row : kOptions)
-        texts[row.option] = std::string(row.initial);
     for (int at = 2; at + 1 < argc; at += 2) {
-        const std::string key = std::string(argv[at]).substr(2);
-        const auto row = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionRow& r) { return r.key == key; });
-        if (row == kOptions.end()) {
-            std::fprintf(stderr, "preview_probe: no option --%s\n", key.c_str());
+        const std::string name = std::string(argv[at]).substr(2);
+        const OptionRow* row = find_command_line_option(name);
+        if (!row) {
+            std::fprintf(stderr, "preview_probe: no option --%s\n", name.c_str());
             return 2;
         }
         texts[row->option] = argv[at + 1];

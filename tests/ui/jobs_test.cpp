@@ -59,7 +59,7 @@ protected:
     // buttons and the prefix entry stay usable either way.
     ::testing::AssertionResult controls_locked(bool locked) const
     {
-        const std::vector<std::pair<const char*, QWidget*>> lockable = {
+        std::vector<std::pair<const char*, QWidget*>> lockable = {
             {"grids to try", ui.requested_spin},
             {"images per grid", ui.per_grid_choice},
             {"canvas size", ui.canvas_size_choice},
@@ -77,6 +77,8 @@ protected:
             {"Create Grids", ui.run_button},
             {"Preview One Grid", ui.preview_button},
         };
+        for (QWidget* control : ui.mark_controls)
+            lockable.emplace_back("a control of the Watermark page", control);
         for (const auto& [name, control] : lockable) {
             if (control->isEnabled() == locked)
                 return ::testing::AssertionFailure() << name << (locked ? " is enabled" : " is disabled");

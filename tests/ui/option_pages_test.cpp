@@ -42,7 +42,7 @@ std::vector<QWidget*> controls_on(QWidget* page)
 
 using OptionPages = WindowTest;
 
-TEST_F(OptionPages, HoldTheGridsOptionsThenThePhotosThenTheOutputs)
+TEST_F(OptionPages, HoldTheGridsOptionsThenThePhotosThenTheOutputsThenTheMarks)
 {
     struct Page {
         QString title;
@@ -54,10 +54,12 @@ TEST_F(OptionPages, HoldTheGridsOptionsThenThePhotosThenTheOutputs)
           ui.background_entry, ui.start_number_spin, ui.estimate_label}},
         {"Photos", {ui.fit_choice, ui.upright_check, ui.srgb_check, ui.heif_check, ui.skip_check}},
         {"Output", {ui.digits_spin, ui.record_check}},
+        {"Watermark", ui.mark_controls},
     };
-    ASSERT_EQ(ui.option_pages->count(), 3);
+    ASSERT_EQ(ui.option_pages->count(), 4);
     EXPECT_EQ(ui.option_pages->currentIndex(), 0);
-    for (int index = 0; index < 3; ++index) {
+    EXPECT_EQ(ui.mark_controls.size(), 12u);
+    for (int index = 0; index < 4; ++index) {
         const Page& page = pages[index];
         EXPECT_EQ(ui.option_pages->tabText(index), page.title);
         for (QWidget* control : page.holds)
