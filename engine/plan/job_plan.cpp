@@ -1,7 +1,7 @@
 #include "engine/plan/job_plan.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
 
 #include "engine/files/folder_walk.h"
 #include "engine/files/paths.h"
@@ -14,17 +14,17 @@ namespace quillmere {
 namespace {
 
 // The first `count` watermarks of `pool` that no earlier folder reserved,
-// now reserved for this one; fewer when the pool runs short.
-std::vector<std::filesystem::path> reserve(const PathList& pool, int count, std::set<std::filesystem::path>& reserved)
+// now reserved for this one; fewer when the pool runs short. No mark is in
+// two pools, so the reserved marks of a pool are always the first ones in
+// its order, and `next_free` (per pool) is where the free ones begin.
+std::vector<std::filesystem::path> reserve(const PathList& pool, int count,
+                                           std::map<const PathList*, std::size_t>& next_free)
 {
-    std::vector<std::filesystem::path> taken;
-    for (const auto& mark : pool) {
-        if (static_cast<int>(taken.size()) == count)
-            break;
-        if (!reserved.contains(mark))
-            taken.push_back(mark);
-    }
-    reserved.insert(taken.begin(), taken.end());
+    std::size_t& first = next_free[&pool];
+    const std::size_t end = std::min(pool.size(), first + static_cast<std::size_t>(std::max(count, 0)));
+    std::vector<std::filesystem::path> taken(pool.begin() + static_cast<std::ptrdiff_t>(first),
+                                             pool.begin() + static_cast<std::ptrdiff_t>(end));
+    first = end;
     return taken;
 }
 
@@ -63,7 +63,7 @@ JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19
     const std::optional<FileIdentity> passed_over = output_tree_to_pass_over(input, output_base);
 
     JobPlan plan;
-    std::set<std::filesystem::path> reserved;
+    std::map<const PathList*, std::size_t> next_free;
     long long next_number = std::max(1, params.start_number);
     const auto per = static_cast<std::size_t>(params.images_per_grid);
 
@@ -88,7 +88,7 @@ JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19
         std::vector<std::filesystem::path> marks;
         if (pools) {
             const PathList* pool = pool_for(folder.path, *pools);
-            marks = pool ? reserve(*pool, count, reserved) : std::vector<std::filesystem::path>{};
+            marks = pool ? reserve(*pool, count, next_free) : std::vector<std::filesystem::path>{};
             count = static_cast<int>(marks.size());
         }
         if (count <= 0)
