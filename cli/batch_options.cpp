@@ -37,6 +37,7 @@ struct ExtraOption {
 constexpr ExtraOption kExtraOptions[] = {
     {"record", "FILE.csv", "write the list of the saved grids, and the seed, to FILE.csv"},
     {"seed", "N", "shuffle by seed N (0 to 18446744073709551615), to repeat a run"},
+    {"shard", "K/N", "make only every N-th grid of the plan, from the K-th (needs --seed)"},
     {"preview", "FILE.png", "make only the first grid and write it to FILE.png"},
     {"preview-grid", "K", "with --preview: make grid K of the plan instead (1 is the first)"},
     {"estimate", "", "print how many grids the folders allow, and stop"},
@@ -137,6 +138,7 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
                                             : name == "preview-grid" ? &options.preview_grid
                                             : name == "record"       ? &options.record_file
                                             : name == "seed"         ? &options.seed
+                                            : name == "shard"        ? &options.shard
                                                                      : nullptr;
         if (!row && !extra)
             throw UsageError("unknown option '--" + name + "'");
@@ -159,6 +161,10 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
         throw UsageError("--estimate and --preview cannot be used together");
     if (options.record_file && (options.preview_file || options.estimate))
         throw UsageError("--record lists the grids of a run; it cannot be used with --preview or --estimate");
+    if (options.shard && (options.preview_file || options.estimate))
+        throw UsageError("--shard splits the grids of a run; it cannot be used with --preview or --estimate");
+    if (options.shard && !options.seed)
+        throw UsageError("--shard needs --seed N: every shard must plan the same shuffle");
     return options;
 }
 

@@ -16,6 +16,7 @@ struct BatchOptions {
     std::optional<std::string> preview_file;                  // --preview FILE.png
     std::optional<std::string> record_file;                   // --record FILE.csv
     std::optional<std::string> seed;                          // --seed N, as typed
+    std::optional<std::string> shard;                         // --shard K/N, as typed
     std::optional<std::string> preview_grid;                  // --preview-grid K, as typed
     bool settings = false;                                    // --settings
     bool estimate = false;                                    // --estimate

@@ -52,6 +52,19 @@ int read_preview_grid_option(const std::string& text)
     throw quillmere::InvalidOptions("Preview grid: \"" + text + "\" is not a whole number from 1 up.");
 }
 
+quillmere::Shard read_shard_option(const std::string& text)
+{
+    constexpr int kMostShards = 10'000;
+    const std::size_t slash = text.find('/');
+    if (slash != std::string::npos) {
+        const auto index = quillmere::read_whole_number(text.substr(0, slash));
+        const auto count = quillmere::read_whole_number(text.substr(slash + 1));
+        if (index && count && *index >= 1 && *index <= *count && *count <= kMostShards)
+            return {*index, *count};
+    }
+    throw quillmere::InvalidOptions("Shard: \"" + text + "\" is not K/N with 1 <= K <= N <= 10000.");
+}
+
 int estimate(const quillmere::OptionTexts& texts)
 {
     try {
@@ -92,6 +105,8 @@ int main(int argc, char** argv)
             params.seed = read_seed_option(*options.seed);
         if (options.preview_grid)
             params.preview_grid = read_preview_grid_option(*options.preview_grid);
+        if (options.shard)
+            params.shard = read_shard_option(*options.shard);
     } catch (const InvalidOptions& error) {
         print_error(std::string("Invalid Options: ") + error.what());
         return kExitUsage;

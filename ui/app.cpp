@@ -51,6 +51,7 @@ App::Parts App::parts()
     parts.start_number_spin = start_number_spin;
     parts.digits_spin = digits_spin;
     parts.record_check = record_check;
+    parts.existing_check = existing_check;
     parts.skip_check = skip_check;
     parts.fit_choice = fit_choice;
     parts.upright_check = upright_check;

@@ -76,6 +76,7 @@ public:
         TextSpinBox* start_number_spin;
         TextSpinBox* digits_spin;
         FlagCheckBox* record_check;
+        FlagCheckBox* existing_check;
         FlagCheckBox* skip_check;
         ChoiceBox* fit_choice;
         FlagCheckBox* upright_check;
@@ -188,6 +189,7 @@ private:
     TextSpinBox* start_number_spin = nullptr;
     TextSpinBox* digits_spin = nullptr;
     FlagCheckBox* record_check = nullptr;
+    FlagCheckBox* existing_check = nullptr;
     FlagCheckBox* skip_check = nullptr;
     ChoiceBox* fit_choice = nullptr;
     FlagCheckBox* upright_check = nullptr;

@@ -255,6 +255,16 @@ QWidget* App::build_options()
     place(output_page, Option::digits, 0, 1, digits_spin, 8);
     output_page->addWidget(build_check_row({{Option::record, &record_check}}), 1, 0, 1, 5,
                            Qt::AlignLeft | Qt::AlignVCenter);
+    // Checked, a run keeps the grid files that are already there: started
+    // again, a run cut short makes only the grids it had not saved.
+    existing_check = new FlagCheckBox(value(Option::existing), qt_text(option_row(Option::existing).label),
+                                      {qt_text(kExistingChoices[1].value), qt_text(kExistingChoices[0].value)});
+    new ToolTip(existing_check, qt_text(option_row(Option::existing).tooltip));
+    auto* existing_row = new QWidget;
+    auto* existing_layout = new QHBoxLayout(existing_row);
+    existing_layout->setContentsMargins(6, 0, 0, 0);
+    existing_layout->addWidget(existing_check);
+    output_page->addWidget(existing_row, 2, 0, 1, 5, Qt::AlignLeft | Qt::AlignVCenter);
 
     // Watermark: how each grid's own mark is laid, then a line of text drawn
     // on every grid; three labelled controls a row, so the page is no taller

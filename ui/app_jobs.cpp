@@ -58,7 +58,7 @@ void App::set_running(bool running)
 {
     const std::initializer_list<QWidget*> option_controls = {
         requested_spin, per_grid_choice, canvas_size_choice, upscale_choice, gap_spin,   background_entry,
-        start_number_spin, digits_spin,  record_check,       skip_check,     fit_choice, upright_check,
+        start_number_spin, digits_spin,  record_check,       existing_check,       skip_check,     fit_choice, upright_check,
         srgb_check,     heif_check};
     for (QWidget* control : option_controls)
         control->setEnabled(!running);
@@ -157,7 +157,10 @@ void App::handle_message(JobMessage& message)
         } else {
             // Skipped grids are done with too: the bar ends full.
             progress_bar->setValue(progress_bar->maximum());
-            status(QString("Done. Created %1 grid(s).").arg(QString::fromStdString(human_int(done->done))));
+            status(QString("Done. Created %1 grid(s)%2.")
+                       .arg(QString::fromStdString(human_int(done->done - done->kept)),
+                            done->kept > 0 ? QString("; %1 kept").arg(QString::fromStdString(human_int(done->kept)))
+                                           : QString()));
         }
         set_running(false);
         show_skipped(done->skipped_photos);

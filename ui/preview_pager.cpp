@@ -68,6 +68,7 @@ std::optional<PreviewPager::Change> PreviewPager::change_of(Option option)
         return Change::pixels;
     case Option::record:
     case Option::skip_unreadable:
+    case Option::existing:
         break;
     }
     return std::nullopt;

@@ -48,6 +48,7 @@ struct DoneMessage {
     // The unreadable photos of the grids left out, one per grid, in the
     // order met; only a job that skips such grids has any.
     std::vector<std::string> skipped_photos = {};
+    int kept = 0;  // of `done`, the grids whose files were there already and were kept
 };
 
 // A message from the worker to the front end. Messages are values: the worker

@@ -8,6 +8,7 @@
 #include "engine/job/initial_values.h"
 #include "engine/job/mark_style.h"
 #include "engine/job/reading_options.h"
+#include "engine/job/run_scope.h"
 
 namespace quillmere {
 
@@ -41,6 +42,8 @@ struct JobParams {
     std::string prefix_text;  // the prefix as typed, for a text mark's {prefix}
     ImageMarkStyle mark;      // how each grid's watermark is laid
     TextMarkStyle text_mark;  // text drawn on every grid; empty text: none
+    ExistingGrids existing = static_cast<ExistingGrids>(initial_choice(Option::existing, kExistingChoices));
+    Shard shard;  // the grids this process makes; the whole plan unless the batch command splits it
 
     bool operator==(const JobParams&) const = default;
 };

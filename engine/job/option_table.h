@@ -15,6 +15,7 @@ enum class Option {
     record, skip_unreadable, digits, fit, upright, srgb, heif,
     mark_place, mark_size, mark_margin, mark_opacity, mark_on,
     mark_text, text_place, text_size, text_color, text_opacity, text_font, text_outline,
+    existing,
 };
 
 // How an option's text is read when a job starts and written in the settings file.
@@ -71,6 +72,12 @@ inline constexpr std::array<OptionChoice, 2> kMarkOnChoices = {{
     {"cells", "Every cell"},
 }};
 
+// What a run does with a grid whose file is there, in the order of ExistingGrids.
+inline constexpr std::array<OptionChoice, 2> kExistingChoices = {{
+    {"replace", "Replace"},
+    {"skip", "Keep"},
+}};
+
 // Everything the front ends and the settings file know of one option.
 struct OptionRow {
     Option option;
@@ -87,7 +94,7 @@ struct OptionRow {
     std::span<const OptionChoice> choices = {};  // a choice option's values; empty for any other
 };
 
-inline constexpr std::array<OptionRow, 30> kOptions = {{
+inline constexpr std::array<OptionRow, 31> kOptions = {{
     {Option::input, "input", "Input Folder", OptionKind::text, "", "", "DIR",
      "folder whose whole tree is scanned for images"},
     {Option::output, "output", "Output Folder", OptionKind::text, "", "", "DIR",
@@ -167,6 +174,10 @@ inline constexpr std::array<OptionRow, 30> kOptions = {{
     {Option::text_outline, "text_outline", "Outline the text", OptionKind::flag, kFlagOn,
      "A thin outline of the opposite brightness, so the text reads on any photo.", "",
      "outline the text in the opposite brightness"},
+    {Option::existing, "existing", "Keep grids that already exist", OptionKind::choice, "replace",
+     "Keeps a grid file that is already there instead of making it again, so a run that was cut short "
+     "goes on where it ended when started again with the same seed.",
+     "MODE", "a grid whose file exists: replace it, or skip it and keep the file", true, kExistingChoices},
 }};
 
 inline constexpr std::size_t kOptionCount = kOptions.size();

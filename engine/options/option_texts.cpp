@@ -140,6 +140,7 @@ JobParams collect_job_params(const OptionTexts& options, JobMode mode)
     params.prefix_text = options[Option::prefix];
     params.mark = image_mark_style(options);
     params.text_mark = text_mark_style(options);
+    params.existing = chosen_as<ExistingGrids>(options, Option::existing, kExistingChoices);
     if (mode == JobMode::run && is_flag_on(options, Option::record))
         params.record_path = path_text(output_root(params) / "grids.csv");
     return params;

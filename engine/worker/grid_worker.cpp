@@ -1,6 +1,7 @@
 #include "engine/worker/grid_worker.h"
 
 #include <algorithm>
+#include <span>
 #include <new>
 #include <thread>
 
@@ -30,16 +31,6 @@ void create_output_folder(const std::filesystem::path& folder)
         throw std::runtime_error("Cannot create folder '" + path_text(folder) + "': " + error.message());
 }
 
-// The grids in the order they are made.
-std::vector<const GridTask*> grids_to_make(const JobPlan& plan)
-{
-    std::vector<const GridTask*> tasks;
-    for (const PlannedFolder& folder : plan.folders) {
-        for (const GridTask& task : folder.grids)
-            tasks.push_back(&task);
-    }
-    return tasks;
-}
 
 // The place of `task` in `plan`, counted from 1.
 int place_in_plan(const JobPlan& plan, const GridTask& task)
@@ -142,10 +133,21 @@ void GridWorker::run_job()
     if (params_.mode == JobMode::run && !params_.record_path.empty())
         record_.emplace(params_, seed);
 
+    // Each grid's turn is settled once, before the first is made: which are
+    // this process's, and which of those are kept as they are.
+    std::vector<const GridTask*> tasks;
+    total_tasks_ = 0;
+    for (const PlannedFolder& folder : job_.plan.folders) {
+        for (const GridTask& task : folder.grids) {
+            turns_.push_back(turn_of(static_cast<long long>(turns_.size()), task));
+            total_tasks_ += turns_.back() == Turn::others ? 0 : 1;
+            if (turns_.back() == Turn::made)
+                tasks.push_back(&task);
+        }
+    }
     // A preview shows the grid of the plan it asks for, or the first after
     // it that can be made; it mostly needs only that one, so nothing is made
     // ahead.
-    std::vector<const GridTask*> tasks = grids_to_make(job_.plan);
     const GridTask* preview_from = nullptr;
     if (params_.mode == JobMode::preview) {
         check_preview_grid(params_.preview_grid, total_tasks_);
@@ -166,23 +168,54 @@ void GridWorker::run_job()
             return;
     }
     write_record();
-    log("Done. Created " + human_int(done_) + " grid image(s)" +
+    log("Done. Created " + human_int(done_ - kept_) + " grid image(s)" +
+        (kept_ > 0 ? "; " + human_int(kept_) + " kept" : "") +
         (params_.skip_unreadable ? "; " + human_int(static_cast<long long>(skipped_photos_.size())) + " skipped."
                                  : "."));
     send_done(done_, total_tasks_);
 }
 
+GridWorker::Turn GridWorker::turn_of(long long place, const GridTask& task) const
+{
+    if (params_.mode == JobMode::preview)
+        return Turn::made;
+    if (!params_.shard.takes(place))
+        return Turn::others;
+    std::error_code error;
+    if (params_.existing == ExistingGrids::skip && std::filesystem::exists(task.target, error))
+        return Turn::kept;
+    return Turn::made;
+}
+
+bool GridWorker::numbers_fixed() const
+{
+    return params_.shard.count > 1 || params_.existing == ExistingGrids::skip;
+}
+
 GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, const GridSpec& grid_spec,
                                                  GridPipeline& grids, const GridTask*& preview_from)
 {
-    // A preview passes over the folders and grids before the one it shows.
+    // A preview passes over the folders and grids before the one it shows,
+    // and a shard over the folders that have none of its grids.
     const auto is_preview_from = [&](const GridTask& task) { return &task == preview_from; };
+    const auto first_turn = turns_.begin() + static_cast<std::ptrdiff_t>(next_place_);
+    const auto turns = std::span(first_turn, folder.grids.size());
+    next_place_ += folder.grids.size();
     if (preview_from && std::none_of(folder.grids.begin(), folder.grids.end(), is_preview_from))
+        return Ending::finished;
+    if (std::all_of(turns.begin(), turns.end(), [](Turn turn) { return turn == Turn::others; }))
         return Ending::finished;
     writing_ = true;
     create_output_folder(folder.output_folder);
     int saved = 0;
-    for (const GridTask& task : folder.grids) {
+    for (std::size_t at = 0; at < folder.grids.size(); ++at) {
+        const GridTask& task = folder.grids[at];
+        if (turns[at] == Turn::others)
+            continue;
+        if (turns[at] == Turn::kept) {
+            keep_grid(folder, task);
+            continue;
+        }
         if (preview_from) {
             if (!is_preview_from(task))
                 continue;
@@ -216,7 +249,8 @@ GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, co
             send_done(0, 0);
             return Ending::stopped;
         }
-        const long long number = task.number - static_cast<long long>(skipped_photos_.size());
+        const long long number =
+            numbers_fixed() ? task.number : task.number - static_cast<long long>(skipped_photos_.size());
         const std::filesystem::path target = target_of(folder, task, number);
         if (number != task.number)
             grid = renumbered(grid, params_, folder, task, number, grid_spec, cancel_.get());
@@ -237,9 +271,20 @@ bool GridWorker::skip_grid(const GridTask& task, const UnreadableImage& error)
     const bool photo = std::find(task.sources.begin(), task.sources.end(), error.path()) != task.sources.end();
     if (!params_.skip_unreadable || !photo)
         return false;
-    log(std::string("⚠ Skipped grid: ") + error.what());
+    log(std::string("⚠ Skipped grid: ") + error.what() +
+        (numbers_fixed() ? " Its number " + std::to_string(task.number) + " is left unused." : ""));
     skipped_photos_.push_back(path_text(error.path()));
     return true;
+}
+
+void GridWorker::keep_grid(const PlannedFolder& folder, const GridTask& task)
+{
+    ++done_;
+    ++kept_;
+    if (record_)
+        record_->add(folder, task, task.target, task.number);
+    progress(done_, total_tasks_);
+    log("↷ Kept " + path_text(task.target));
 }
 
 std::filesystem::path GridWorker::target_of(const PlannedFolder& folder, const GridTask& task, long long number) const
@@ -276,7 +321,7 @@ void GridWorker::progress(int done, int total) { queue_->put(ProgressMessage{don
 
 void GridWorker::send_done(int done, int total, bool cancelled)
 {
-    queue_->put(DoneMessage{done, total, cancelled, skipped_photos_});
+    queue_->put(DoneMessage{done, total, cancelled, skipped_photos_, kept_});
 }
 
 }  // namespace quillmere

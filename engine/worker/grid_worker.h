@@ -72,6 +72,18 @@ public:
 
 private:
     enum class Ending { finished, stopped };  // stopped: the job has sent its "done"
+    // What this process does with a grid of the plan.
+    enum class Turn : unsigned char {
+        made,    // make and save it
+        kept,    // its file is there and the job keeps existing files
+        others,  // another shard's
+    };
+
+    Turn turn_of(long long place, const GridTask& task) const;
+    // Whether a grid keeps its planned number whatever is skipped before it:
+    // when shards or an earlier run make the grids around it.
+    bool numbers_fixed() const;
+    void keep_grid(const PlannedFolder& folder, const GridTask& task);
 
     void run_job();
     // `preview_from`: the grid a preview starts at, until it is reached; else nothing.
@@ -101,8 +113,11 @@ private:
 
     // Job state that the failure handler reports.
     bool writing_ = false;  // whether the job got past its checks to its first write
-    int done_ = 0;
-    int total_tasks_ = 0;
+    int done_ = 0;  // saved or kept
+    int kept_ = 0;
+    int total_tasks_ = 0;  // this process's grids
+    std::vector<Turn> turns_;  // of the plan's grids, in plan order
+    std::size_t next_place_ = 0;  // of the next folder's first grid in the plan
     std::vector<std::string> skipped_photos_;
     std::optional<RunRecord> record_;
 

@@ -26,7 +26,11 @@ RunRecord::RunRecord(const JobParams& params, std::uint64_t seed)
       input_(path_from_text(params.input_path)),
       output_root_(output_root(params)),
       watermarks_(path_from_text(params.watermark_path)),
-      text_("# seed: " + std::to_string(seed) + "\r\n" +
+      text_("# seed: " + std::to_string(seed) +
+            (params.shard.count > 1
+                 ? "; shard " + std::to_string(params.shard.index) + "/" + std::to_string(params.shard.count)
+                 : "") +
+            "\r\n" +
             csv_line({"file", "number", "folder", "photos", "watermark"}))
 {
 }

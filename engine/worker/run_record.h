@@ -12,9 +12,10 @@ namespace quillmere {
 // The list of the grids a run saved, so that anyone can tell which photos
 // and which watermark went into each file, and repeat the run. It is a UTF-8
 // CSV file (RFC 4180, CR LF line ends): a comment line "# seed: N" with the
-// seed of the job's shuffles, the header line
-// "file,number,folder,photos,watermark", then one line per saved grid, in
-// the order saved:
+// seed of the job's shuffles (and "; shard K/N" for one shard of a job), the
+// header line
+// "file,number,folder,photos,watermark", then one line per saved or kept
+// grid, in plan order:
 // - file: the grid below the output tree's root (the output folder joined
 //   with the input folder's name), "sub/3.jpg";
 // - number: its file number, without padding;

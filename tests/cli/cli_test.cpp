@@ -397,6 +397,13 @@ TEST_F(BatchCommand, RefusesBadOptionsFoldersAndCommandLinesWithExitTwoAndTouche
         {"single dash option", {"-input", s(in), "--output", s(out)}, usage},
         {"seed not a number", plus(folders, {"--seed", "-1"}),
          invalid + "Seed: \"-1\" is not a whole number from 0 to 18446744073709551615.\n", true},
+        {"shard without a seed", plus(folders, {"--shard", "1/3"}), usage, false, "--seed"},
+        {"shard counted from 1", plus(folders, {"--seed", "1", "--shard", "0/3"}),
+         invalid + "Shard: \"0/3\" is not K/N with 1 <= K <= N <= 10000.\n", true},
+        {"shard beyond the count", plus(folders, {"--seed", "1", "--shard", "4/3"}), invalid, false, "4/3"},
+        {"shard not a number", plus(folders, {"--seed", "1", "--shard", "x/3"}), invalid, false, "x/3"},
+        {"more shards than allowed", plus(folders, {"--seed", "1", "--shard", "1/10001"}), invalid, false, "1/10001"},
+        {"existing neither replace nor skip", plus(folders, {"--existing", "keep"}), invalid, false, "keep"},
         {"digits out of range", plus(folders, {"--digits", "9"}),
          invalid + "Number digits: \"9\" is out of range (0 to 6).\n", true},
         {"flag given a value", plus(folders, {"--skip-unreadable=yes"}), usage},
@@ -1372,6 +1379,100 @@ TEST_F(BatchCommand, InterruptCancelsBetweenGridsLeavingOnlyCompleteFiles)
 }  // namespace
 
 namespace {
+
+// ---------------------------------------------------------------------------
+// Shards and resuming
+
+// The bytes of every file below `root` that a run reports, by relative path:
+// the hidden temporary files of writes cut short are left out.
+std::map<std::string, std::string> saved_files_below(const fs::path& root)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& file : files_below(root)) {
+        if (!fs::path(file).filename().string().starts_with(".quillmere-"))
+            files[file] = read_bytes(root / file);
+    }
+    return files;
+}
+
+// The lines of the record `file` after its comment and header lines.
+std::vector<std::string> record_rows(const fs::path& file)
+{
+    std::vector<std::string> rows = lines_of(read_bytes(file));
+    rows.erase(rows.begin(), rows.begin() + std::min<std::ptrdiff_t>(2, std::ssize(rows)));
+    return rows;
+}
+
+int lines_starting(const std::string& text, const std::string& start)
+{
+    const std::vector<std::string> lines = lines_of(text);
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) { return l.starts_with(start); }));
+}
+
+TEST_F(BatchCommand, ShardsInParallelMakeTheFilesAndTheRecordOfOneSeededRun)
+{
+    // Photos of distinct colours in two folders and a pool of marks shared
+    // by both: 7 grids, split 3 ways, each keeping its photos and mark.
+    write_images(in / "a", 8);
+    write_images(in / "b", 6);
+    for (int i = 0; i < 9; ++i)
+        write_rgba_png(marks / ("m" + std::to_string(i) + ".png"), 8, 8,
+                       {static_cast<std::uint8_t>(i * 25), 0, 200}, 120);
+    const std::vector<std::string> job = {"--input", s(in), "--watermark", s(marks), "--per", "2",
+                                          "--size", "40x80", "--seed", "99"};
+    const Outcome whole = run_batch(plus(job, {"--output", s(dir / "whole"), "--record", s(dir / "whole.csv")}));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+
+    std::vector<std::unique_ptr<Child>> shards;
+    for (int k = 1; k <= 3; ++k) {
+        const std::string shard = std::to_string(k) + "/3";
+        shards.push_back(std::make_unique<Child>(plus(
+            job, {"--output", s(dir / "sharded"), "--shard", shard, "--record", s(dir / ("shard" + std::to_string(k) + ".csv"))})));
+    }
+    std::vector<std::string> rows;
+    const std::string done_lines[] = {"Done. Created 3 grid image(s).", "Done. Created 2 grid image(s).",
+                                      "Done. Created 2 grid image(s)."};
+    for (int k = 1; k <= 3; ++k) {
+        const Outcome outcome = shards[k - 1]->finish();
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(lines_of(outcome.out).back(), done_lines[k - 1]);
+        const fs::path record = dir / ("shard" + std::to_string(k) + ".csv");
+        EXPECT_THAT(read_bytes(record), StartsWith("# seed: 99; shard " + std::to_string(k) + "/3\r\n"));
+        const std::vector<std::string> own = record_rows(record);
+        rows.insert(rows.end(), own.begin(), own.end());
+    }
+    EXPECT_EQ(saved_files_below(dir / "sharded"), saved_files_below(dir / "whole"));
+    std::vector<std::string> whole_rows = record_rows(dir / "whole.csv");
+    std::sort(rows.begin(), rows.end());
+    std::sort(whole_rows.begin(), whole_rows.end());
+    EXPECT_EQ(rows, whole_rows);
+    EXPECT_EQ(whole_rows.size(), 7u);
+}
+
+TEST_F(BatchCommand, ARunKilledHalfWayThenRunAgainKeepingFilesEndsAsAnUninterruptedOne)
+{
+    // Large grids of distinct photos: slow enough to kill the run between
+    // its first and its last file.
+    constexpr int kGrids = 16;
+    write_images(in, 2 * kGrids);
+    const std::vector<std::string> job = {"--input", s(in), "--per", "2", "--size", "800x1600", "--seed", "7"};
+    ASSERT_EQ(run_batch(plus(job, {"--output", s(dir / "whole")})).status, 0);
+
+    Child first(plus(job, {"--output", s(out)}));
+    ASSERT_TRUE(first.wait_for_output("✔ Saved: "));
+    first.send(SIGKILL);
+    EXPECT_EQ(first.finish().status, 128 + SIGKILL);
+    const auto before = saved_files_below(out).size();
+    ASSERT_LT(before, static_cast<std::size_t>(kGrids)) << "the run ended before it was killed";
+
+    const Outcome resumed = run_batch(plus(job, {"--output", s(out), "--existing", "skip"}));
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_EQ(lines_starting(resumed.out, "↷ Kept "), static_cast<int>(before));
+    EXPECT_EQ(lines_starting(resumed.out, "✔ Saved: "), kGrids - static_cast<int>(before));
+    EXPECT_EQ(lines_of(resumed.out).back(), "Done. Created " + std::to_string(kGrids - before) + " grid image(s); " +
+                                                std::to_string(before) + " kept.");
+    EXPECT_EQ(saved_files_below(out), saved_files_below(dir / "whole"));
+}
 
 TEST_F(BatchCommand, SettingsStartFromTheSavedValuesAndTheCommandLineOverrides)
 {

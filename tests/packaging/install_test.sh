@@ -91,13 +91,14 @@ while IFS='|' read -r line expected; do
     got=$(completions "$line")
     [[ $got == "$expected" ]] || fail "completing '$line' offers '$got', not '$expected'"
 done <<'CASES'
---s|--seed --settings --size --skip-unreadable --srgb --startnum
+--s|--seed --settings --shard --size --skip-unreadable --srgb --startnum
 --heif --u|--upright --upscale
 --fit |fill fill-smart fit stretch
 --fit=fill-|fill-smart
 --skip-unreadable --p|--per --prefix --preview --preview-grid
 --record |folder
---input /tmp --e|--estimate
+--input /tmp --e|--estimate --existing
+--existing |replace skip
 --per |2 4 6 8
 --per=|2 4 6 8
 --per=4 --out|--output

@@ -53,7 +53,7 @@ TEST_F(OptionPages, HoldTheGridsOptionsThenThePhotosThenTheOutputsThenTheMarks)
          {ui.requested_spin, ui.per_grid_choice, ui.canvas_size_choice, ui.upscale_choice, ui.gap_spin,
           ui.background_entry, ui.start_number_spin, ui.estimate_label}},
         {"Photos", {ui.fit_choice, ui.upright_check, ui.srgb_check, ui.heif_check, ui.skip_check}},
-        {"Output", {ui.digits_spin, ui.record_check}},
+        {"Output", {ui.digits_spin, ui.record_check, ui.existing_check}},
         {"Watermark", ui.mark_controls},
     };
     ASSERT_EQ(ui.option_pages->count(), 4);
@@ -65,6 +65,13 @@ TEST_F(OptionPages, HoldTheGridsOptionsThenThePhotosThenTheOutputsThenTheMarks)
         for (QWidget* control : page.holds)
             EXPECT_TRUE(ui.option_pages->widget(index)->isAncestorOf(control)) << page.title.toStdString();
     }
+
+    // A check box for a choice of two: checked, a run keeps existing files.
+    EXPECT_EQ(ui.existing_check->text(), "Keep grids that already exist");
+    ui.existing_check->click();
+    EXPECT_EQ(ui.value(Option::existing).get(), "skip");
+    ui.value(Option::existing).set("replace");
+    EXPECT_FALSE(ui.existing_check->isChecked());
 }
 
 TEST_F(OptionPages, EveryPageFitsAndThePreviewHasRoomAtTheDefaultAndTheMinimumSize)
