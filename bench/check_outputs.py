@@ -18,6 +18,12 @@ the reference grid is then rebuilt with Pillow from those sources, the
 watermark its log names for the file and the job's geometry, and compared the
 same way. The check also reports a photo or watermark used twice.
 
+A text mark (--mark-text) is left out of the PSNR: each tool draws text with
+its own renderer, hinting and outline, so its pixels cannot match Pillow's.
+The box Pillow's text takes, grown by a quarter of the text's height (at least
+4 pixels) on every side, is masked out of every grid and cell; the marks' images are compared as the
+rest of the grid is.
+
 Usage: check_outputs.py JOB-OPTIONS --output OUT --json FILE
                         (--ref DIR | --shuffled --log FILE) [--no-psnr]
 """
@@ -43,8 +49,10 @@ THUMB = (24, 24)
 SAVED = re.compile(r"Saved: (.*?)(?:  \|  WM: (.*))?$")
 
 
-def psnr(a, b):
-    mse = np.mean((a.astype(np.float32) - b.astype(np.float32)) ** 2)
+def psnr(a, b, keep=None):
+    """PSNR of `a` against `b`, over the pixels where `keep` is true (all without it)."""
+    errors = (a.astype(np.float32) - b.astype(np.float32)) ** 2
+    mse = np.mean(errors if keep is None else errors[keep])
     return 99.0 if mse == 0 else min(99.0, 10 * math.log10(255.0 ** 2 / mse))
 
 
@@ -60,14 +68,16 @@ def source_thumb(path, cell=None, work=gridplan.CellWork()):
     return np.asarray(photo.resize(THUMB, Image.BOX, box=box), dtype=np.float32)
 
 
-def match_cells(grid, candidates, thumbs, geometry, mark):
+def match_cells(grid, candidates, thumbs, geometry, mark, style=gridplan.MarkStyle()):
     """The source photo of each cell of `grid` among `candidates` (with their
     thumbnails in `thumbs`), and how clearly each won: the runner-up's error
     over the winner's."""
     overlay = None
     if mark:
-        with Image.open(mark) as m:
-            overlay = m.convert("RGBA").resize((geometry.width, geometry.height), Image.LANCZOS)
+        layer, places = pillow_plain.placed_mark(mark, geometry, style)
+        overlay = Image.new("RGBA", (geometry.width, geometry.height), (0, 0, 0, 0))
+        for place in places:
+            overlay.paste(layer, place)
     sources, margins = [], []
     for i in range(geometry.per):
         cell = thumb(grid.crop(geometry.out_cell_box(i)))
@@ -84,12 +94,30 @@ def match_cells(grid, candidates, thumbs, geometry, mark):
     return sources, margins
 
 
-def measure(out_arr, ref_arr, geometry):
+def text_mask(number, geometry, mark, text):
+    """Where the PSNR looks on grid `number`: everywhere but around its text mark (None: everywhere)."""
+    if not text.text or text.opacity == 0:
+        return None
+    height, _, boxes = pillow_plain.text_places(gridplan.filled_text(text.text, number), geometry.out_size,
+                                                geometry, mark, text)
+    keep = np.ones(geometry.out_size[::-1], dtype=bool)
+    slack = max(4, height // 4)
+    for x, y, w, h in boxes:
+        keep[max(0, y - slack):y + h + slack, max(0, x - slack):x + w + slack] = False
+    return keep
+
+
+def number_of(path):
+    """The grid's number, as its file name gives it."""
+    return int(os.path.splitext(os.path.basename(path))[0])
+
+
+def measure(out_arr, ref_arr, geometry, keep=None):
     cells = []
     for i in range(geometry.per):
         l, t, r, b = geometry.out_cell_box(i)
-        cells.append(psnr(out_arr[t:b, l:r], ref_arr[t:b, l:r]))
-    return psnr(out_arr, ref_arr), cells
+        cells.append(psnr(out_arr[t:b, l:r], ref_arr[t:b, l:r], None if keep is None else keep[t:b, l:r]))
+    return psnr(out_arr, ref_arr, keep), cells
 
 
 def load(path):
@@ -113,20 +141,24 @@ def check_peer_file(item):
     if size != geometry.out_size or not ref_path:
         return {"file": out_path, "size": size}
     _, ref_arr = load(ref_path)
-    grid, cells = measure(out_arr, ref_arr, geometry)
+    keep = text_mask(number_of(out_path), geometry, _ctx["mark"], _ctx["text"])
+    grid, cells = measure(out_arr, ref_arr, geometry, keep)
     return {"file": out_path, "size": size, "grid_psnr": grid, "cell_psnr": cells}
 
 
 def check_shuffled_file(item):
     out_path, candidates, mark = item
     geometry, background, work, thumbs = _ctx["geometry"], _ctx["background"], _ctx["work"], _ctx["thumbs"]
+    mark_style, text_style = _ctx["mark"], _ctx["text"]
     size, out_arr = load(out_path)
     result = {"file": out_path, "size": size, "watermark": mark}
     if size != geometry.out_size:
         return result
-    sources, margins = match_cells(Image.fromarray(out_arr), candidates, thumbs, geometry, mark)
-    ref = pillow_plain.compose(sources, mark, geometry, background, work)
-    grid, cells = measure(out_arr, np.asarray(ref), geometry)
+    sources, margins = match_cells(Image.fromarray(out_arr), candidates, thumbs, geometry, mark, mark_style)
+    number = number_of(out_path)
+    ref = pillow_plain.compose(sources, mark, geometry, background, work, mark=mark_style,
+                               text=gridplan.filled_text(text_style.text, number), text_style=text_style)
+    grid, cells = measure(out_arr, np.asarray(ref), geometry, text_mask(number, geometry, mark_style, text_style))
     result.update(sources=sources, match_margin=min(margins), grid_psnr=grid, cell_psnr=cells)
     return result
 
@@ -199,7 +231,8 @@ def main():
             with Pool(args.jobs) as pool:
                 prepare = partial(source_thumb, cell=geometry.cell, work=plan.work)
                 thumbs = dict(zip(needed, pool.map(prepare, needed, chunksize=4)))
-            ctx = {"geometry": geometry, "background": plan.background, "work": plan.work, "thumbs": thumbs}
+            ctx = {"geometry": geometry, "background": plan.background, "work": plan.work, "thumbs": thumbs,
+                   "mark": plan.mark, "text": plan.text}
             with Pool(args.jobs, initializer=_init, initargs=(ctx,)) as pool:
                 results = pool.map(check_shuffled_file, items, chunksize=1)
             used = [s for r in results for s in r.get("sources", [])]
@@ -229,7 +262,8 @@ def main():
                     problems.append(f"no reference {ref}")
                     ref = None
             items.append((f, ref))
-        with Pool(args.jobs, initializer=_init, initargs=({"geometry": geometry},)) as pool:
+        ctx = {"geometry": geometry, "mark": plan.mark, "text": plan.text}
+        with Pool(args.jobs, initializer=_init, initargs=(ctx,)) as pool:
             results = pool.map(check_peer_file, items, chunksize=1)
 
     wrong = [r for r in results if tuple(r["size"]) != geometry.out_size]

@@ -12,19 +12,30 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 WORK = os.path.join(HERE, "work")
 RESULTS = os.path.join(WORK, "results")
 
+J1_ARGS = "--input corpus/camera --watermark corpus/marks --per 4 --size 1080x1920 --gap 10 --bg white"
+MARK_ARGS = "--mark-place bottom-right --mark-size 20 --mark-opacity 60 --mark-text 'Shop {number}'"
 JOBS = {
     "J1": ("Camera photos, 4 per grid, watermarked",
            "48 JPEGs 4000x3000 (two folders) -> 12 grids 1080x1920, gap 10, white, one watermark (1000x1000 RGBA) per grid",
-           "--input corpus/camera --watermark corpus/marks --per 4 --size 1080x1920 --gap 10 --bg white"),
+           J1_ARGS),
     "J1F": ("J1 with --fit fill",
             "J1's photos and grids, each photo scaled to cover its cell (aspect ratio kept) and cut to the centre",
-            "--input corpus/camera --watermark corpus/marks --per 4 --size 1080x1920 --gap 10 --bg white --fit fill"),
+            f"{J1_ARGS} --fit fill"),
     "J1U": ("J1 with --upright --srgb",
             "J1's grids from `corpus/camera-tagged` (J1's photos with EXIF orientations 1 to 8, half of them in "
             "Display P3 with the profile embedded), each turned upright and converted to sRGB before the stretch; "
             "the floor neither turns nor converts",
-            "--input corpus/camera-tagged --watermark corpus/marks --per 4 --size 1080x1920 --gap 10 --bg white "
-            "--upright --srgb"),
+            J1_ARGS.replace("corpus/camera", "corpus/camera-tagged") + " --upright --srgb"),
+    "J1W": ("J1 with a corner mark and a text mark",
+            "J1's grids with each grid's watermark at the bottom right, 20 % of the grid's width (216x216), 60 % "
+            "opacity, 3 % of the shorter side from the edges, and the text \"Shop N\" (N the grid's number) in "
+            "white at 80 %, 4 % of the shorter side high (43 px), with a thin black outline, at the bottom right; "
+            "the floor draws neither",
+            f"{J1_ARGS} {MARK_ARGS}"),
+    "J1C": ("J1W on every cell",
+            "J1W with `--mark-on cells`: the grid's watermark (107x107) and the text (21 px) at the bottom right of "
+            "each of its four cells",
+            f"{J1_ARGS} {MARK_ARGS} --mark-on cells"),
     "J2": ("Web photos, 2 per grid",
            "200 JPEGs 1200x800 -> 100 grids 600x1200, no gap, no watermark",
            "--input corpus/web --per 2 --size 600x1200 --gap 0"),
@@ -32,10 +43,10 @@ JOBS = {
            "48 JPEGs 4000x3000 -> 24 grids 600x1200, upscaled x2.0 to 1200x2400",
            "--input corpus/camera --per 2 --size 600x1200 --upscale 2.0"),
 }
-# Jobs that add options to another: quillmere-batch should be at most TARGET_SLOWER slower
-# than on the base job, and ahead of every peer doing the same work.
-BASE_JOB = {"J1F": "J1", "J1U": "J1"}
-TARGET_SLOWER = 0.10
+# Jobs that add options to another: quillmere-batch should be at most TARGET_SLOWER[job]
+# slower than on the base job, and ahead of every peer doing the same work.
+BASE_JOB = {"J1F": "J1", "J1U": "J1", "J1W": "J1", "J1C": "J1"}
+TARGET_SLOWER = {"J1F": 0.10, "J1U": 0.10, "J1W": 0.05, "J1C": 0.05}
 PEERS = ("pillow_plain", "pillow_draft", "magick", "sharp")
 
 TOOLS = [
@@ -98,23 +109,26 @@ def against_base(job, medians):
         how = f"{ours:.2f} s against {theirs:.2f} s"
     else:
         return f"quillmere-batch against {base}: not measured."
-    verdict = "within" if slower <= TARGET_SLOWER else "OVER"
+    target = TARGET_SLOWER[job]
+    verdict = "within" if slower <= target else "OVER"
     measured = [tool for tool in PEERS if tool in medians]
     beaten_by = [label for tool, label in TOOLS if tool in measured and ours is not None and medians[tool] <= ours]
     peers = "no peer measured" if not measured else "behind " + ", ".join(beaten_by) if beaten_by else "ahead of every peer"
-    return (f"quillmere-batch against {base}: {slower * 100:+.1f} % ({verdict} the target of {TARGET_SLOWER * 100:+.0f} %), "
+    return (f"quillmere-batch against {base}: {slower * 100:+.1f} % ({verdict} the target of {target * 100:+.0f} %), "
             f"{how}; {peers}.")
 
 
 def job_section(job):
     title, what, args = JOBS[job]
-    rows, notes = [], []
+    rows, notes, skipped = [], [], []
     medians = {}
     data = {}
     for tool, label in TOOLS:
         base = os.path.join(RESULTS, f"{job}-{tool}")
         hf = load_json(base + ".hyperfine.json")
         failed = open(base + ".failed").read().strip() if os.path.exists(base + ".failed") else None
+        if os.path.exists(base + ".skipped"):
+            skipped.append(f"- {label}: {open(base + '.skipped').read().strip()}.")
         if hf is None and failed is None:
             continue  # not run
         result = hf["results"][0] if hf else None
@@ -154,6 +168,8 @@ def job_section(job):
                     f"{fmt(rss, 0)} | {ratio(tool, 'pillow_plain')} | {ratio(tool, 'sharp')} | {ratio(tool, 'floor')} | "
                     f"{files} | {psnr} |")
     lines += rows
+    if skipped:
+        lines += [""] + skipped
     if job in BASE_JOB:
         lines += ["", against_base(job, medians)]
     if notes:
@@ -274,8 +290,11 @@ def main():
     head += ["Every tool stretches each photo to its cell with Lanczos (aspect ratio not kept), composites the "
              "watermark stretched to the canvas, upscales with Lanczos where asked, and writes JPEG quality 95 "
              "without chroma subsampling, one grid after another; in J1F each photo instead covers its cell (aspect ratio kept) "
-             "and is cut to the centre, in J1U each photo is first turned upright and converted to sRGB. PSNR is measured against plain Pillow's grid before "
-             "JPEG encoding (so plain Pillow's own figure is the JPEG loss alone); quillmere-batch shuffles its "
+             "and is cut to the centre, in J1U each photo is first turned upright and converted to sRGB; in J1W and J1C "
+             "the watermark is laid small at the bottom right at 60 % opacity and a text drawn with the tool's own "
+             "text support (the Python peers: Pillow's ImageDraw in DejaVu Sans Bold; sharp: an SVG overlay). PSNR is measured against plain Pillow's grid before "
+             "JPEG encoding (so plain Pillow's own figure is the JPEG loss alone; the text mark, whose rendering differs "
+             "from tool to tool, is masked out with half its height around it); quillmere-batch shuffles its "
              "photos, so each of its cells is matched to its source and the reference is rebuilt in its order with the "
              "watermark its log names. The floor only decodes (djpeg at the smallest 1/8 scale covering the cell) "
              "and encodes (cjpeg), with no resampling: no tool can beat it.", ""]

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The benchmark: quillmere-batch side by side with the tools users would script
 # instead (Pillow plain and with draft(), ImageMagick, sharp) and with the floor
-# (libjpeg-turbo's djpeg and cjpeg alone), on five jobs. See bench/README.md.
+# (libjpeg-turbo's djpeg and cjpeg alone), on seven jobs. See bench/README.md.
 #
-# Usage: bench/run.sh [--runs N] [--warmup N] [--jobs J1,J1F,J1U,J2,J3]
+# Usage: bench/run.sh [--runs N] [--warmup N] [--jobs J1,J1F,J1U,J1W,J1C,J2,J3]
 #                     [--tools quillmere,pillow_plain,pillow_draft,magick,sharp,floor]
 #                     [--no-build] [--no-estimate]
 #
@@ -13,7 +13,7 @@ set -euo pipefail
 bench=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$bench")
 py=/usr/bin/python3
-runs=3 warmup=1 jobs=J1,J1F,J1U,J2,J3 tools=quillmere,pillow_plain,pillow_draft,magick,sharp,floor
+runs=3 warmup=1 jobs=J1,J1F,J1U,J1W,J1C,J2,J3 tools=quillmere,pillow_plain,pillow_draft,magick,sharp,floor
 build=1 estimate=1
 while (($#)); do
   case $1 in
@@ -33,7 +33,8 @@ say() { printf '\n== %s (%ds)\n' "$*" $(($(date +%s) - started)); }
 
 # --- Tools ------------------------------------------------------------------
 say "Debian packages"
-packages=(hyperfine imagemagick libjpeg-turbo-progs python3-numpy python3-pil time xvfb)
+# fonts-dejavu-core: the font the text marks are drawn in, by every tool alike.
+packages=(fonts-dejavu-core hyperfine imagemagick libjpeg-turbo-progs python3-numpy python3-pil time xvfb)
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
 missing=()
@@ -70,10 +71,15 @@ work=$bench/work
 results=$work/results
 mkdir -p "$results"
 j1="--watermark $corpus/marks --per 4 --size 1080x1920 --gap 10 --bg white"
+# A shop's logo in the corner, at 60 %, and its name with the grid's number.
+marks="--mark-place bottom-right --mark-size 20 --mark-opacity 60 --mark-text 'Shop {number}'"
+# Arguments as the shell reads them: quotes keep a text with blanks one word.
 declare -A job_args=(
   [J1]="--input $corpus/camera $j1"
   [J1F]="--input $corpus/camera $j1 --fit fill"
   [J1U]="--input $corpus/camera-tagged $j1 --upright --srgb"
+  [J1W]="--input $corpus/camera $j1 $marks"
+  [J1C]="--input $corpus/camera $j1 $marks --mark-on cells"
   [J2]="--input $corpus/web --per 2 --size 600x1200 --gap 0"
   [J3]="--input $corpus/camera --per 2 --size 600x1200 --upscale 2.0"
 )
@@ -105,6 +111,17 @@ meta = {
 json.dump(meta, open(path, "w"), indent=1)
 EOF
 
+# Tools left out of a job, with the reason RESULTS.md gives.
+declare -A skipped=(
+  [J1W/magick]="not run: the marks and the text are measured against Pillow and sharp only"
+  [J1C/magick]="not run: the marks and the text are measured against Pillow and sharp only"
+)
+
+words=()
+job_words() {  # job: its arguments into the array `words`, quotes read as the shell reads them
+  eval "words=(${job_args[$1]})"
+}
+
 tool_command() {  # tool job out
   local args=${job_args[$2]}
   case $1 in
@@ -130,28 +147,29 @@ IFS=, read -ra job_list <<< "$jobs"
 IFS=, read -ra tool_list <<< "$tools"
 for job in "${job_list[@]}"; do
   [[ -n ${job_args[$job]:-} ]] || { echo "run.sh: unknown job $job" >&2; exit 2; }
-  args=${job_args[$job]}
+  job_words "$job"
 
   say "$job: lossless references (plain Pillow, PNG before encoding)"
   ref=$work/ref/$job
   if [[ ! -f $ref/.complete ]]; then
     rm -rf "$ref" "$work/ref/$job-jpeg"
-    # shellcheck disable=SC2086
-    "$py" "$bench/peers/pillow_plain.py" $args --output "$work/ref/$job-jpeg" --ref-png "$ref"
+    "$py" "$bench/peers/pillow_plain.py" "${words[@]}" --output "$work/ref/$job-jpeg" --ref-png "$ref"
     touch "$ref/.complete"
   fi
   sample=$(find "$ref" -name '*.png' | sort | head -n 1)
-  # shellcheck disable=SC2086
-  "$py" "$bench/peers/floor_plan.py" $args --output "$work/out/$job/floor" --plan "$work/floor/$job" --sample "$sample"
+  "$py" "$bench/peers/floor_plan.py" "${words[@]}" --output "$work/out/$job/floor" --plan "$work/floor/$job" --sample "$sample"
 
   for tool in "${tool_list[@]}"; do
     out=$work/out/$job/$tool
     cmd=$(tool_command "$tool" "$job" "$out")
     base=$results/$job-$tool
     rm -f "$base".*
+    if [[ -n ${skipped[$job/$tool]:-} ]]; then
+      echo "${skipped[$job/$tool]}" | tee "$base.skipped"
+      continue
+    fi
     say "$job / $tool: $cmd"
-    # shellcheck disable=SC2086
-    if [[ $tool == quillmere ]] && ! batch_knows $args; then
+    if [[ $tool == quillmere ]] && ! batch_knows "${words[@]}"; then
       echo "this quillmere-batch lacks an option of the job" | tee "$base.failed"
       continue
     fi
@@ -171,14 +189,13 @@ for job in "${job_list[@]}"; do
       floor) check+=(--no-psnr) ;;
       *) check+=(--ref "$ref") ;;
     esac
-    # shellcheck disable=SC2086
-    "$py" "$bench/check_outputs.py" $args "${check[@]}" || echo "check failed" > "$base.failed"
+    "$py" "$bench/check_outputs.py" "${words[@]}" "${check[@]}" || echo "check failed" > "$base.failed"
   done
 done
 
 # A job that adds options to another is timed against it once more, the two
 # in alternation (bench/paired.py): the figure its target is judged by.
-declare -A base_job=([J1F]=J1 [J1U]=J1)
+declare -A base_job=([J1F]=J1 [J1U]=J1 [J1W]=J1 [J1C]=J1)
 if [[ ",$tools," == *,quillmere,* ]]; then
   for job in "${job_list[@]}"; do
     [[ -n ${base_job[$job]:-} ]] || continue

@@ -1,16 +1,19 @@
 #!/usr/bin/python3
 """Checks of the benchmark's own arithmetic, so that a wrong figure is never
-blamed on the tools: grid geometry, the floor's decode scale, the peers' plan
-and the Python estimate. Runs in a few seconds, times nothing.
+blamed on the tools: grid geometry, the floor's decode scale, the peers' plan,
+the marks' places (and that sharp and quillmere-batch, when installed and
+built, lay them where Pillow does) and the Python estimate. Runs in a few
+seconds, times nothing.
 
 Usage: /usr/bin/python3 bench/test_bench.py
 """
 
+import argparse
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
-from types import SimpleNamespace
 
 import numpy as np
 from PIL import Image
@@ -23,11 +26,21 @@ import floor_plan  # noqa: E402
 import gridplan  # noqa: E402
 import make_corpus  # noqa: E402
 import pillow_plain  # noqa: E402
+from check_outputs import psnr, text_mask  # noqa: E402
+
+SHARP = os.path.join(HERE, "peers", "sharp")
+BATCH = os.path.join(os.path.dirname(HERE), "build", "release", "cli", "quillmere-batch")
 
 
 def touch(path):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     open(path, "wb").close()
+
+
+def peer_args(*argv):
+    parser = argparse.ArgumentParser()
+    gridplan.add_options(parser)
+    return parser.parse_args(argv)
 
 
 class GeometryTest(unittest.TestCase):
@@ -128,10 +141,8 @@ class PlanTest(unittest.TestCase):
             touch(os.path.join(d, "in", "lonely.jpg"))
             for name in ("m2.png", "m1.png"):
                 touch(os.path.join(d, "marks", name))
-            args = SimpleNamespace(input=os.path.join(d, "in"), output=os.path.join(d, "out"),
-                                   watermark=os.path.join(d, "marks"), per=2, size="600x1200", gap=0,
-                                   bg="black", upscale=1.0, requested=100, fit="stretch", upright=False,
-                                   srgb=False)
+            args = peer_args("--input", os.path.join(d, "in"), "--output", os.path.join(d, "out"),
+                             "--watermark", os.path.join(d, "marks"), "--bg", "black")
             plan = gridplan.make_plan(args)
         rel = lambda p: os.path.relpath(p, d)  # noqa: E731
         self.assertEqual([(rel(t.output), [os.path.basename(s) for s in t.sources], os.path.basename(t.watermark))
@@ -139,6 +150,95 @@ class PlanTest(unittest.TestCase):
                          [("out/in/x/1.jpg", ["a.JPG", "b.jpg"], "m1.png"),
                           ("out/in/x/y/2.jpg", ["1.png", "2.webp"], "m2.png"),
                           ("out/in/x/y/3.jpg", ["3.jpg", "4.jpg"], "m1.png")])
+
+
+class MarkTest(unittest.TestCase):
+    def test_places_as_the_engine_rounds_them(self):
+        cases = [
+            # area, stored mark, style, place (left, top, width, height)
+            ((1080, 1920), (1000, 1000), gridplan.MarkStyle("bottom-right", 20, 3, 60), (832, 1672, 216, 216)),
+            ((535, 955), (1000, 1000), gridplan.MarkStyle("bottom-right", 20, 3, 60, "cells"), (412, 832, 107, 107)),
+            ((600, 1200), (1000, 500), gridplan.MarkStyle("top-left", 50, 3), (18, 18, 300, 150)),
+            ((600, 1200), (1000, 500), gridplan.MarkStyle("top", 50, 0), (150, 0, 300, 150)),
+            # too high for the room the margins leave: as high as the room, centred
+            ((600, 400), (100, 1000), gridplan.MarkStyle("center", 50, 3), (281, 12, 38, 376)),
+            ((600, 400), (100, 1000), gridplan.MarkStyle("full"), (0, 0, 600, 400)),
+        ]
+        for area, mark, style, place in cases:
+            with self.subTest(area=area, style=style):
+                self.assertEqual(gridplan.mark_place(area, mark, style), place)
+
+    def test_cells_on_the_upscaled_grid_round_down(self):
+        g = gridplan.Geometry(101, 41, 4, 2, 1.5)
+        self.assertEqual(gridplan.mark_areas("cells", g, g.out_size),
+                         [(0, 0, 73, 28), (76, 0, 73, 28), (0, 31, 73, 28), (76, 31, 73, 28)])
+        self.assertEqual(gridplan.mark_areas("grid", g, g.out_size), [(0, 0, 151, 61)])
+
+    def test_text_placeholders(self):
+        self.assertEqual(gridplan.filled_text("Shop {number} {{x}}", 12), "Shop 12 {x}")
+        with self.assertRaises(ValueError):
+            gridplan.filled_text("{folder}", 1)
+
+
+class MarkedGridTest(unittest.TestCase):
+    """A grey grid with an opaque blue mark and a text on every cell: where the
+    peers put them, and that the check's mask holds the text."""
+
+    OPTIONS = ("--per", "2", "--size", "400x200", "--gap", "0", "--bg", "white", "--mark-place", "bottom-right",
+               "--mark-size", "10", "--mark-opacity", "50", "--mark-on", "cells", "--mark-text", "Shop {number}",
+               "--text-place", "bottom-left", "--text-size", "20")
+
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        d = self.dir.name
+        for name in ("a.png", "b.png"):
+            touch(os.path.join(d, "in", name))
+            Image.new("RGB", (40, 40), (128, 128, 128)).save(os.path.join(d, "in", name))
+        touch(os.path.join(d, "marks", "m.png"))
+        Image.new("RGBA", (100, 50), (0, 0, 255, 255)).save(os.path.join(d, "marks", "m.png"))
+        self.args = ("--input", os.path.join(d, "in"), "--watermark", os.path.join(d, "marks")) + self.OPTIONS
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def made_by(self, *command):
+        out = os.path.join(self.dir.name, "out")
+        subprocess.run([*command, *self.args, "--output", out], check=True, stdout=subprocess.DEVNULL)
+        with Image.open(os.path.join(out, "in", "1.jpg")) as im:
+            return np.asarray(im.convert("RGB"), dtype=int)
+
+    def test_pillow_lays_the_mark_at_its_opacity_and_the_text_inside_its_box(self):
+        plan = gridplan.make_plan(peer_args(*self.args, "--output", "unused"))
+        grid = np.asarray(pillow_plain.compose(plan.tasks[0].sources, plan.tasks[0].watermark, plan.geometry,
+                                               plan.background, mark=plan.mark, text=plan.tasks[0].text,
+                                               text_style=plan.text), dtype=int)
+        _, _, boxes = pillow_plain.text_places("Shop 1", plan.geometry.out_size, plan.geometry, plan.mark, plan.text)
+        inked = np.zeros(grid.shape[:2], dtype=bool)
+        for x, y, w, h in boxes:
+            inked[y:y + h, x:x + w] = True
+        self.assertTrue((grid[~inked] != 128).any(axis=1).any())  # the marks
+        for top in (0, 100):  # each cell: 400x100, margin 3, the mark 40x20 at the bottom right
+            mark = np.argwhere((grid[top:top + 100] != 128).any(axis=2) & ~inked[top:top + 100])
+            self.assertEqual((mark.min(axis=0).tolist(), mark.max(axis=0).tolist()), ([77, 357], [96, 396]))
+            # blue at 50 % over grey: (0, 0, 255) * 128/255 + 128 * 127/255
+            np.testing.assert_allclose(grid[top + 87, 377], (64, 64, 192), atol=1)
+            ink = np.argwhere((grid[top:top + 100, :200] != 128).any(axis=2))
+            self.assertTrue(len(ink) and inked[top:top + 100, :200][tuple(ink.T)].all())
+
+    def test_sharp_and_quillmere_batch_do_what_pillow_does(self):
+        pillow = self.made_by("/usr/bin/python3", os.path.join(HERE, "peers", "pillow_plain.py"))
+        plan = gridplan.make_plan(peer_args(*self.args, "--output", "unused"))
+        keep = text_mask(1, plan.geometry, plan.mark, plan.text)
+        tools = {"sharp": (os.path.isdir(os.path.join(SHARP, "node_modules")),
+                           ["node", os.path.join(SHARP, "grid.js")]),
+                 "quillmere-batch": (os.access(BATCH, os.X_OK), [BATCH])}
+        for name, (present, command) in tools.items():
+            with self.subTest(name):
+                if not present:
+                    self.skipTest(f"{name} is missing")
+                grid = self.made_by(*command)
+                self.assertGreater(psnr(grid, pillow, keep), 40)
+                self.assertLess(psnr(grid, pillow, ~keep), 30)  # a text there too, not drawn quite alike
 
 
 class EstimateTest(unittest.TestCase):

@@ -17,11 +17,23 @@ How a photo becomes a cell (CellWork): stretched to the cell (the default), or
 with `--fit fill` scaled to cover the cell with its aspect ratio kept and cut
 to the cell's centre; `--upright` first applies the EXIF orientation tag and
 `--srgb` converts an embedded ICC profile to sRGB. Watermarks are used as stored.
+
+Marks (MarkStyle, TextStyle): the watermark stretched over the whole canvas
+(`--mark-place full`, the default) or at one of the nine anchors, its width
+`--mark-size` % of the width it covers (aspect ratio kept, smaller when it
+would reach past the margins), `--mark-margin` % of the shorter side from the
+edges, its alpha times `--mark-opacity` %, over the grid or (`--mark-on
+cells`) over every cell; and a line of text (`--mark-text`, `{number}` the
+grid's number) drawn after the upscale, `--text-size` % of the shorter side
+high (the font's size in pixels), at its anchor the same margin from the
+edges, with a thin outline. The sizes and places are those of
+engine/plan/mark_geometry.cpp, rounded the same way.
 """
 
 import argparse
 import math
 import os
+import re
 from dataclasses import dataclass, field
 from typing import List, Optional, Tuple
 
@@ -113,6 +125,96 @@ def turns_sideways(orientation: int) -> bool:
     return orientation in (5, 6, 7, 8)
 
 
+ANCHORS = ("top-left", "top", "top-right", "left", "center", "right", "bottom-left", "bottom", "bottom-right")
+# The fonts the peers draw with, by the name --text-font gives: fontconfig's
+# choice for it on Debian with fonts-dejavu-core (run.sh installs it).
+FONT_FILES = {"Sans Bold": "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"}
+
+Rect = Tuple[int, int, int, int]  # left, top, width, height
+
+
+@dataclass(frozen=True)
+class MarkStyle:
+    place: str = "full"       # "full" or one of ANCHORS
+    size: int = 25            # anchors: width, % of the width covered
+    margin: int = 3           # anchors and the text: % of the shorter side covered
+    opacity: int = 100        # % of the mark's own alpha
+    on: str = "grid"          # "grid" or "cells"
+
+
+@dataclass(frozen=True)
+class TextStyle:
+    text: str = ""            # as typed; {number} is filled in per grid
+    place: str = "bottom-right"
+    size: int = 4             # height, % of the shorter side covered
+    color: str = "white"
+    opacity: int = 80
+    font: str = "Sans Bold"
+    outline: bool = True
+
+
+def rounded_quotient(numerator: int, denominator: int) -> int:
+    """numerator / denominator, both positive, rounded half up."""
+    return (2 * numerator + denominator) // (2 * denominator)
+
+
+def percent_of_shorter_side(size: Tuple[int, int], percent: int) -> int:
+    return rounded_quotient(min(size) * percent, 100)
+
+
+def mark_areas(on: str, geometry: "Geometry", size: Tuple[int, int]) -> List[Rect]:
+    """What a mark covers on a picture `size` large made from the canvas: the
+    whole picture, or each cell, its edges scaled from the canvas and rounded down."""
+    if on == "grid":
+        return [(0, 0, size[0], size[1])]
+    sx = lambda v: v * size[0] // geometry.width  # noqa: E731
+    sy = lambda v: v * size[1] // geometry.height  # noqa: E731
+    areas = []
+    for i in range(geometry.per):
+        (x, y), (cw, ch) = geometry.origin(i), geometry.cell
+        areas.append((sx(x), sy(y), sx(x + cw) - sx(x), sy(y + ch) - sy(y)))
+    return areas
+
+
+def anchored(area: Tuple[int, int], box: Tuple[int, int], place: str, margin: int) -> Tuple[int, int]:
+    """Where a box `box` large goes in an area `area` large at anchor `place`,
+    relative to the area: `margin` from the edges it is anchored to, centred on the other axis."""
+    index = ANCHORS.index(place)
+    start = lambda step, length, side: margin if step == 0 else (length - side) // 2 if step == 1 \
+        else length - margin - side  # noqa: E731
+    return (start(index % 3, area[0], box[0]), start(index // 3, area[1], box[1]))
+
+
+def mark_place(area: Tuple[int, int], mark: Tuple[int, int], style: MarkStyle) -> Rect:
+    """Where the mark, stored `mark` large, goes in an area `area` large, relative to it."""
+    if style.place == "full":
+        return (0, 0, area[0], area[1])
+    margin = percent_of_shorter_side(area, style.margin)
+    room = (area[0] - 2 * margin, area[1] - 2 * margin)
+    width = min(rounded_quotient(area[0] * style.size, 100), room[0])
+    size = (width, rounded_quotient(width * mark[1], mark[0]))
+    if size[1] > room[1]:  # as large as the room holds it
+        if mark[0] * room[1] >= mark[1] * room[0]:
+            size = (room[0], rounded_quotient(room[0] * mark[1], mark[0]))
+        else:
+            size = (rounded_quotient(room[1] * mark[0], mark[1]), room[1])
+    return anchored(area, size, style.place, margin) + size
+
+
+def outline_radius(height: int) -> int:
+    """The text outline's thickness in pixels: thin, growing with the text."""
+    return max(1, (height + 12) // 24)
+
+
+def filled_text(text: str, number: int) -> str:
+    """The text mark of grid `number`: {number} filled in, {{ and }} braces."""
+    def replaced(m):
+        if m.group(0) not in ("{{", "}}", "{number}"):
+            raise ValueError(f"the peers fill in only {{number}}, not {m.group(0)}")
+        return {"{{": "{", "}}": "}"}.get(m.group(0), str(number))
+    return re.sub(r"\{\{|\}\}|\{[^{}]*\}", replaced, text)
+
+
 @dataclass
 class GridTask:
     number: int
@@ -120,6 +222,7 @@ class GridTask:
     output: str            # path of the JPEG to write
     sources: List[str]
     watermark: Optional[str] = None
+    text: str = ""         # the text mark, filled in
 
 
 @dataclass
@@ -127,6 +230,8 @@ class Plan:
     geometry: Geometry
     background: str
     work: CellWork = CellWork()
+    mark: MarkStyle = MarkStyle()
+    text: TextStyle = TextStyle()
     tasks: List[GridTask] = field(default_factory=list)
     folders: dict = field(default_factory=dict)  # relative folder -> its images (name order)
 
@@ -144,6 +249,18 @@ def add_options(parser: argparse.ArgumentParser) -> None:
     parser.add_argument("--fit", choices=("stretch", "fill"), default="stretch")
     parser.add_argument("--upright", action="store_true", help="apply the EXIF orientation tag")
     parser.add_argument("--srgb", action="store_true", help="convert an embedded ICC profile to sRGB")
+    parser.add_argument("--mark-place", choices=("full",) + ANCHORS, default="full")
+    parser.add_argument("--mark-size", type=int, default=25)
+    parser.add_argument("--mark-margin", type=int, default=3)
+    parser.add_argument("--mark-opacity", type=int, default=100)
+    parser.add_argument("--mark-on", choices=("grid", "cells"), default="grid")
+    parser.add_argument("--mark-text", default="")
+    parser.add_argument("--text-place", choices=ANCHORS, default="bottom-right")
+    parser.add_argument("--text-size", type=int, default=4)
+    parser.add_argument("--text-color", default="white")
+    parser.add_argument("--text-opacity", type=int, default=80)
+    parser.add_argument("--text-font", choices=tuple(FONT_FILES), default="Sans Bold")
+    parser.add_argument("--text-outline", action=argparse.BooleanOptionalAction, default=True)
 
 
 def folders_of(root: str) -> List[str]:
@@ -158,7 +275,10 @@ def folders_of(root: str) -> List[str]:
 def make_plan(args) -> Plan:
     width, height = (int(v) for v in args.size.lower().split("x"))
     geometry = Geometry(width, height, args.per, args.gap, args.upscale)
-    plan = Plan(geometry, args.bg, CellWork(args.fit, args.upright, args.srgb))
+    plan = Plan(geometry, args.bg, CellWork(args.fit, args.upright, args.srgb),
+                MarkStyle(args.mark_place, args.mark_size, args.mark_margin, args.mark_opacity, args.mark_on),
+                TextStyle(args.mark_text, args.text_place, args.text_size, args.text_color, args.text_opacity,
+                          args.text_font, args.text_outline))
     marks = images_in(args.watermark) if args.watermark else []
     root = os.path.normpath(args.input)
     out_root = os.path.join(args.output, os.path.basename(root))
@@ -171,6 +291,7 @@ def make_plan(args) -> Plan:
         for g in range(grids):
             out = os.path.join(out_root, rel, f"{number}.jpg") if rel else os.path.join(out_root, f"{number}.jpg")
             mark = marks[(number - 1) % len(marks)] if marks else None
-            plan.tasks.append(GridTask(number, rel, out, images[g * args.per:(g + 1) * args.per], mark))
+            plan.tasks.append(GridTask(number, rel, out, images[g * args.per:(g + 1) * args.per], mark,
+                                       filled_text(args.mark_text, number)))
             number += 1
     return plan

@@ -8,9 +8,22 @@ the watermark with Lanczos to the whole canvas and paste it through its alpha;
 upscale the finished grid with Lanczos when asked; save at JPEG quality 95
 (without chroma subsampling, like quillmere-batch). One grid after another.
 
+With --mark-place at an anchor the watermark is resized with Lanczos to its
+place's size instead (--mark-on cells: once, then pasted on every cell), its
+alpha multiplied by --mark-opacity. --mark-text is drawn on the finished
+(upscaled) grid with ImageDraw.text in the TrueType font, white with a black
+stroke (the outline), on a clear layer whose alpha is then multiplied by
+--text-opacity, pasted at its anchor in the grid or in every cell. The layer
+is the line's advance wide and the font's ascent plus descent high, plus the
+outline on every side, as Pango measures a line.
+
 Usage: pillow_plain.py --input DIR --output DIR [--watermark DIR] [--per N]
                        [--size WxH] [--gap N] [--bg COLOR] [--upscale F]
                        [--fit stretch|fill] [--upright] [--srgb] [--ref-png DIR]
+                       [--mark-place full|ANCHOR] [--mark-size P] [--mark-margin P]
+                       [--mark-opacity P] [--mark-on grid|cells] [--mark-text TEXT]
+                       [--text-place ANCHOR] [--text-size P] [--text-color COLOR]
+                       [--text-opacity P] [--text-font NAME] [--[no-]text-outline]
 
 --ref-png DIR also writes every grid, before JPEG encoding, as a PNG under DIR
 (same relative names, .png): the lossless reference the benchmark measures
@@ -19,10 +32,11 @@ every tool's output against.
 
 import argparse
 import io
+import math
 import os
 import sys
 
-from PIL import Image, ImageCms, ImageOps
+from PIL import Image, ImageCms, ImageColor, ImageDraw, ImageFont, ImageOps
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gridplan  # noqa: E402
@@ -57,17 +71,71 @@ def open_cell(path, size, work=gridplan.CellWork(), draft=False):
     return photo.resize(size, LANCZOS, box=box)
 
 
-def compose(sources, watermark, geometry, background, work=gridplan.CellWork(), draft=False):
+def with_opacity(layer, opacity):
+    """The RGBA `layer` with its alpha times `opacity` %."""
+    if opacity != 100:
+        layer.putalpha(layer.getchannel("A").point(lambda a: round(a * opacity / 100)))
+    return layer
+
+
+def placed_mark(watermark, geometry, style=gridplan.MarkStyle()):
+    """The watermark as laid (RGBA, resized, its opacity applied) and the
+    canvas positions of its copies."""
+    areas = gridplan.mark_areas(style.on, geometry, (geometry.width, geometry.height))
+    with Image.open(watermark) as mark:
+        x, y, w, h = gridplan.mark_place(areas[0][2:], mark.size, style)
+        mark = mark.convert("RGBA").resize((w, h), LANCZOS)
+    return with_opacity(mark, style.opacity), [(ax + x, ay + y) for ax, ay, _, _ in areas]
+
+
+def text_font(style, height):
+    return ImageFont.truetype(gridplan.FONT_FILES[style.font], height)
+
+
+def text_places(text, size, geometry, mark=gridplan.MarkStyle(), style=gridplan.TextStyle()):
+    """Where the text goes on a grid saved `size` large: the font's height
+    in pixels, the outline's thickness and the text's boxes (left, top,
+    width, height), one per area."""
+    areas = gridplan.mark_areas(mark.on, geometry, size)
+    area = areas[0][2:]
+    height = gridplan.percent_of_shorter_side(area, style.size)
+    margin = gridplan.percent_of_shorter_side(area, mark.margin)
+    outline = gridplan.outline_radius(height) if style.outline else 0
+    font = text_font(style, height)
+    ascent, descent = font.getmetrics()
+    box = (math.ceil(font.getlength(text)) + 2 * outline, ascent + descent + 2 * outline)
+    places = [gridplan.anchored(area, box, style.place, margin) for _ in areas]
+    return height, outline, [(ax + x, ay + y) + box for (ax, ay, _, _), (x, y) in zip(areas, places)]
+
+
+def draw_text(grid, text, geometry, mark=gridplan.MarkStyle(), style=gridplan.TextStyle()):
+    """`grid` with the text mark drawn in its place(s)."""
+    height, outline, boxes = text_places(text, grid.size, geometry, mark, style)
+    color = ImageColor.getrgb(style.color)
+    luma = 0.299 * color[0] + 0.587 * color[1] + 0.114 * color[2]
+    layer = Image.new("RGBA", boxes[0][2:], (0, 0, 0, 0))
+    ImageDraw.Draw(layer).text((outline, outline), text, font=text_font(style, height), fill=color,
+                               stroke_width=outline, stroke_fill="black" if luma >= 128 else "white")
+    layer = with_opacity(layer, style.opacity)
+    for x, y, _, _ in boxes:
+        grid.paste(layer, (x, y), layer)
+    return grid
+
+
+def compose(sources, watermark, geometry, background, work=gridplan.CellWork(), draft=False,
+            mark=gridplan.MarkStyle(), text="", text_style=gridplan.TextStyle()):
     """The finished grid as a Pillow RGB image, before encoding."""
     canvas = Image.new("RGB", (geometry.width, geometry.height), background)
     for i, source in enumerate(sources):
         canvas.paste(open_cell(source, geometry.cell, work, draft), geometry.origin(i))
-    if watermark:
-        with Image.open(watermark) as mark:
-            mark = mark.convert("RGBA").resize((geometry.width, geometry.height), LANCZOS)
-        canvas.paste(mark, (0, 0), mark)
+    if watermark and mark.opacity > 0:
+        layer, places = placed_mark(watermark, geometry, mark)
+        for place in places:
+            canvas.paste(layer, place, layer)
     if geometry.upscale != 1.0:
         canvas = canvas.resize(geometry.out_size, LANCZOS)
+    if text and text_style.opacity > 0:
+        canvas = draw_text(canvas, text, geometry, mark, text_style)
     return canvas
 
 
@@ -79,7 +147,8 @@ def main(argv=None, draft=False, description=__doc__):
     args = parser.parse_args(argv)
     plan = gridplan.make_plan(args)
     for task in plan.tasks:
-        grid = compose(task.sources, task.watermark, plan.geometry, plan.background, plan.work, draft)
+        grid = compose(task.sources, task.watermark, plan.geometry, plan.background, plan.work, draft,
+                       plan.mark, task.text, plan.text)
         os.makedirs(os.path.dirname(task.output), exist_ok=True)
         grid.save(task.output, "JPEG", quality=95, subsampling=0)
         if getattr(args, "ref_png", None):
