@@ -45,8 +45,8 @@ protected:
     }
 };
 
-// The members the marks added, at their initial values, as the file lists them last.
-const std::string kMarkMembers =
+// The members added after the reading options, at their initial values, as the file lists them last.
+const std::string kLaterMembers =
     "  \"mark_place\": \"full\",\n"
     "  \"mark_size\": 25,\n"
     "  \"mark_margin\": 3,\n"
@@ -58,7 +58,8 @@ const std::string kMarkMembers =
     "  \"text_color\": \"white\",\n"
     "  \"text_opacity\": 80,\n"
     "  \"text_font\": \"Sans Bold\",\n"
-    "  \"text_outline\": true\n";
+    "  \"text_outline\": true,\n"
+    "  \"existing\": \"replace\"\n";
 
 TEST_F(SettingsFileTest, WritesTheExactLayout)
 {
@@ -86,7 +87,7 @@ TEST_F(SettingsFileTest, WritesTheExactLayout)
               "  \"upright\": false,\n"
               "  \"srgb\": false,\n"
               "  \"heif\": false,\n" +
-                  kMarkMembers + "}");
+                  kLaterMembers + "}");
     EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{".quillmere_config.json"});  // no temporary left
 }
 
@@ -383,7 +384,7 @@ TEST_F(SettingsFileTest, AFileFromBeforeTheReadingOptionsKeepsItsLayoutAndGainsT
     const std::string kept = before.substr(0, before.size() - 2);  // all but the closing line break and brace
     EXPECT_EQ(read_bytes(paths.current),
               kept + ",\n  \"fit\": \"stretch\",\n  \"upright\": false,\n  \"srgb\": false,\n  \"heif\": false,\n" +
-                  kMarkMembers + "}");
+                  kLaterMembers + "}");
 }
 
 TEST_F(SettingsFileTest, AnUnknownOrMistypedReadingOptionGetsItsDefaultAlone)
