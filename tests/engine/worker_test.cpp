@@ -278,6 +278,40 @@ TEST_F(WorkerTest, CancelWhileAGridIsSavedDropsTheNextGridAlreadyMade)
     EXPECT_THAT(files_below(dir / "out"), ElementsAre("shoot/1.jpg"));
 }
 
+TEST_F(WorkerTest, AShardOrAKeepingRunLeavesTheNumberOfASkippedGridUnused)
+{
+    // Two of six photos are no images: one or two of the three grids are
+    // left out, and the others keep their planned numbers, since another
+    // shard or an earlier run may have saved the grids around them.
+    write_images(dir / "shoot", 6);
+    write_bytes(dir / "shoot/0.jpg", "not a photo");
+    write_bytes(dir / "shoot/1.jpg", "not a photo");
+    params.skip_unreadable = true;
+    params.seed = 3;
+    const std::vector<std::pair<const char*, std::function<void(JobParams&)>>> kinds = {
+        {"one shard", [](JobParams& p) { p.shard = {1, 1}; p.existing = ExistingGrids::skip; }},
+        {"shards", [](JobParams& p) { p.shard = {2, 2}; }},
+    };
+    for (const auto& [name, make] : kinds) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(dir / "out");
+        make(params);
+        std::set<std::string> expected;
+        for (int number = 1; number <= 3; ++number) {
+            if (params.shard.takes(number - 1))
+                expected.insert("shoot/" + std::to_string(number) + ".jpg");
+        }
+        for (const std::string& line : run()) {
+            const auto at = line.find(" Its number ");
+            if (at != std::string::npos)
+                expected.erase("shoot/" + line.substr(at + 12, 1) + ".jpg");
+        }
+        EXPECT_LT(expected.size(), 3u);
+        const std::vector<std::string> files = files_below(dir / "out");
+        EXPECT_EQ(std::set<std::string>(files.begin(), files.end()), expected);
+    }
+}
+
 TEST_F(WorkerTest, PreviewSendsOneScaledGridAndSavesNothing)
 {
     write_images(dir / "shoot", 4);
