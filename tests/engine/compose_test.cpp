@@ -110,6 +110,46 @@ TEST(ComposeGrid, PlacesSixCellsWithGapsAndTheLeftoverStrip)
     expect_color(grid, 1079, 1919, kWhite);
 }
 
+TEST(ComposeGrid, ACustomLayoutFillsItsRowsWithinTheMarginInTheBackgroundColor)
+{
+    // 3 x 3 on an odd 301 x 299 canvas, gap 5, margin 7: cells 92 x 91 at
+    // x = 7, 104, 201 and y = 7, 103, 199; the last column ends at 293 and the
+    // last row at 290, leaving strips of 1 and 2 pixels inside the margin.
+    TempDir dir;
+    PathList group;
+    std::vector<Rgb> colors;
+    for (int i = 0; i < 9; ++i) {
+        colors.push_back({static_cast<std::uint8_t>(20 + 25 * i), static_cast<std::uint8_t>(230 - 20 * i),
+                          static_cast<std::uint8_t>(i % 2 ? 40 : 200)});
+        group.push_back(dir / (std::to_string(i) + ".png"));
+        write_solid_image(group.back(), 30 + i, 20 + 2 * i, colors.back());
+    }
+    JobParams params;
+    params.layout = Layout{3, 3};
+    params.total_w = 301;
+    params.total_h = 299;
+    params.gap = 5;
+    params.margin = 7;
+    params.bg_color = "white";
+    const vips::VImage grid = compose_grid(group, make_grid_spec(params)).copy_memory();
+    ASSERT_EQ(grid.width(), 301);
+    ASSERT_EQ(grid.height(), 299);
+
+    const int xs[] = {7, 104, 201};
+    const int ys[] = {7, 103, 199};
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        const int x = xs[i % 3], y = ys[i / 3];
+        expect_color(grid, x, y, colors[i]);
+        expect_color(grid, x + 91, y + 90, colors[i]);
+        expect_color(grid, x + 46, y + 45, colors[i]);
+    }
+    for (int x : {0, 6, 99, 103, 196, 200, 293, 294, 300})  // margin, gaps, strip and margin
+        expect_color(grid, x, 150, kWhite);
+    for (int y : {0, 6, 98, 102, 194, 198, 290, 292, 298})
+        expect_color(grid, 150, y, kWhite);
+}
+
 TEST(ComposeGrid, NegativeGapOverlapsAndTheLaterCellCovers)
 {
     TempDir dir;
