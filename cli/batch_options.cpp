@@ -36,7 +36,8 @@ struct ExtraOption {
 };
 
 constexpr ExtraOption kExtraOptions[] = {
-    {"layout", "CxR", "columns x rows, each 1 to 8, instead of --per (3x3, 1x3)"},
+    {"layout", "CxR", "columns x rows, each 1 to 8, instead of --per (3x3, 1x3);\n"
+                      "                     the later of --layout and --per counts"},
     {"record", "FILE.csv", "write the list of the saved grids, and the seed, to FILE.csv"},
     {"seed", "N", "shuffle by seed N (0 to 18446744073709551615), to repeat a run"},
     {"preview", "FILE.png", "make only the first grid and write it to FILE.png"},
@@ -164,6 +165,8 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
                 throw UsageError("option '--" + name + "' needs a value");
             value = arguments[++i];
         }
+        if (row && row->option == Option::per)
+            options.values.emplace_back(Option::layout, std::string(kFlagOff));  // the last of the two counts
         if (row)
             options.values.emplace_back(row->option, std::move(value));
         else if (layout)

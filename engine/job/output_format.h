@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace quillmere {
@@ -19,11 +20,14 @@ constexpr std::string_view file_extension(OutputFormat format)
 // Whether the format loses detail by its quality; PNG keeps every pixel.
 constexpr bool is_lossy(OutputFormat format) { return format != OutputFormat::png; }
 
+// A file-size limit's unit: the KB of web forms and upload limits.
+inline constexpr std::size_t kBytesPerKb = 1000;
+
 // How every grid of a job is encoded.
 struct OutputEncoding {
     OutputFormat format = OutputFormat::jpeg;
     int quality = 0;            // 1 to 100, for the lossy formats
-    int max_kb = 0;             // the largest file in KB of 1000 bytes; 0: no limit
+    int max_kb = 0;             // the largest file in KB (kBytesPerKb); 0: no limit
     bool srgb_profile = false;  // tag the file with a compact sRGB profile
 
     bool operator==(const OutputEncoding&) const = default;

@@ -22,8 +22,9 @@ struct FittedEncoding {
 // The encoding at the highest quality from kLowestFittingQuality (or
 // `highest`, when that is lower) up to `highest` whose bytes number at most
 // `limit`, or, when none does, the one at that lowest quality, marked as not
-// fitting. `encode` gives the bytes at one quality; it is called at most
-// kMaxSizeEncodes times, never twice for one quality.
+// fitting. `highest` is from 1 to 100. `encode` gives the bytes at one
+// quality; it is called at most kMaxSizeEncodes times, never twice for one
+// quality.
 //
 // Each try is aimed where the sizes found so far say the limit is met, first
 // at `highest`, within a window that halves the qualities left undecided, so

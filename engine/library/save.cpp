@@ -13,8 +13,6 @@ namespace quillmere {
 
 namespace {
 
-constexpr std::size_t kBytesPerKb = 1000;
-
 FittedEncoding encoded(const vips::VImage& image, const OutputEncoding& encoding)
 {
     const auto at = [&](int quality) {

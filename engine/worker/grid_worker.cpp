@@ -72,7 +72,7 @@ vips::VImage renumbered(const vips::VImage& grid, const JobParams& params, const
 std::string over_the_limit_text(const std::filesystem::path& target, const SavedGrid& saved,
                                 const OutputEncoding& encoding)
 {
-    const std::string kb = human_int(static_cast<long long>((saved.bytes + 999) / 1000));
+    const std::string kb = human_int(static_cast<long long>((saved.bytes + kBytesPerKb - 1) / kBytesPerKb));
     return "⚠ Too large: " + path_text(target) + " does not fit in " + human_int(encoding.max_kb) +
            " KB even at quality " + std::to_string(saved.quality) + "; saved at that quality, " + kb + " KB.";
 }

@@ -1316,9 +1316,10 @@ TEST_F(BatchCommand, EstimatePrintsHowManyGridsTheFoldersAllow)
         {"phone photos counted", {"--input", s(dir / "phone"), "--heif"}, "3"},
         {"phone watermarks counted", {"--input", s(dir / "phone"), "--watermark", s(dir / "phone-marks"), "--heif"},
          "2"},
-        {"nine photos per grid", {"--input", s(in), "--layout", "3x3", "--per", "3"}, "1"},
+        {"nine photos per grid", {"--input", s(in), "--per", "3", "--layout", "3x3"}, "1"},
         {"three photos per grid", {"--input", s(in), "--layout", "1x3"}, "7"},
         {"layout of one cell", {"--input", s(in), "--layout", "1x1"}, "–"},
+        {"per after the layout counts", {"--input", s(in), "--layout", "3x3", "--per", "4"}, "4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1441,9 +1442,11 @@ TEST_F(BatchCommand, SettingsBringTheWindowsLayoutAndFormatAndTheCommandLineOver
     const Outcome estimate = run_batch({"--settings", "--estimate"});
     const Outcome run = run_batch({"--settings", "--output", s(dir / "a")});
     const Outcome overridden = run_batch({"--settings", "--output", s(dir / "b"), "--format", "png", "--layout", "3x3"});
+    const Outcome by_per = run_batch({"--settings", "--estimate", "--per", "4"});
     setenv("HOME", previous_home.c_str(), 1);
 
     EXPECT_EQ(estimate.out, "Max grids available: 2\n");  // six photos a grid
+    EXPECT_EQ(by_per.out, "Max grids available: 3\n");    // --per turns the saved layout off
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(files_below(dir / "a"), (std::vector<std::string>{"shoot/1.webp", "shoot/2.webp"}));
     EXPECT_EQ(overridden.status, 0) << overridden.err;
