@@ -27,7 +27,8 @@ std::string help_line(const std::string& option, std::string_view description)
     return line + std::string(description) + "\n";
 }
 
-// The options that are no job option, after the job options in the usage text.
+// The options that are no job option, or that set job options their own way,
+// after the job options in the usage text.
 struct ExtraOption {
     std::string_view name;
     std::string_view placeholder;
@@ -35,6 +36,8 @@ struct ExtraOption {
 };
 
 constexpr ExtraOption kExtraOptions[] = {
+    {"layout", "CxR", "columns x rows, each 1 to 8, instead of --per (3x3, 1x3);\n"
+                      "                     the later of --layout and --per counts"},
     {"record", "FILE.csv", "write the list of the saved grids, and the seed, to FILE.csv"},
     {"seed", "N", "shuffle by seed N (0 to 18446744073709551615), to repeat a run"},
     {"shard", "K/N", "make only every N-th grid of the plan, from the K-th (needs --seed)"},
@@ -72,7 +75,8 @@ std::string make_usage()
     usage +=
         "\n\n"
         "Makes grid images from every folder of the input tree and saves them as\n"
-        "numbered JPEG files below OUTPUT/<input folder name>, mirroring the tree.\n"
+        "numbered files (JPEG, or as --format says) below OUTPUT/<input folder name>,\n"
+        "mirroring the tree.\n"
         "\n";
     for (const OptionRow& row : kOptions) {
         if (!row.on_command_line)
@@ -90,6 +94,18 @@ std::string make_usage()
     usage += "\nExit status: 0 done, 1 the job failed, 2 bad options or folders, 3 done with grids\n"
              "skipped (--skip-unreadable), 130 cancelled.\n";
     return usage;
+}
+
+// The job options that "--layout CxR" sets: the custom layout on, and its
+// columns and rows as typed, read later like the window's spin boxes.
+void add_layout(BatchOptions& options, const std::string& value)
+{
+    const auto times = value.find_first_of("xX");
+    if (times == std::string::npos || times == 0 || times + 1 == value.size())
+        throw UsageError("--layout takes columns x rows, such as 3x3, not '" + value + "'");
+    options.values.emplace_back(Option::layout, std::string(kFlagOn));
+    options.values.emplace_back(Option::layout_columns, value.substr(0, times));
+    options.values.emplace_back(Option::layout_rows, value.substr(times + 1));
 }
 
 }  // namespace
@@ -134,13 +150,14 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
                 (name == "help" ? options.help : name == "estimate" ? options.estimate : options.settings) = true;
             continue;
         }
+        const bool layout = name == "layout";
         std::optional<std::string>* extra = name == "preview"        ? &options.preview_file
                                             : name == "preview-grid" ? &options.preview_grid
                                             : name == "record"       ? &options.record_file
                                             : name == "seed"         ? &options.seed
                                             : name == "shard"        ? &options.shard
                                                                      : nullptr;
-        if (!row && !extra)
+        if (!row && !extra && !layout)
             throw UsageError("unknown option '--" + name + "'");
         std::string value;
         if (inline_value) {
@@ -150,8 +167,12 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
                 throw UsageError("option '--" + name + "' needs a value");
             value = arguments[++i];
         }
+        if (row && row->option == Option::per)
+            options.values.emplace_back(Option::layout, std::string(kFlagOff));  // the last of the two counts
         if (row)
             options.values.emplace_back(row->option, std::move(value));
+        else if (layout)
+            add_layout(options, value);
         else
             *extra = std::move(value);
     }

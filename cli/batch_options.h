@@ -34,7 +34,9 @@ public:
 
 // Every option but a flag takes the next argument as its value verbatim,
 // even when it starts with "-"; "--name=value" works too. A flag takes no
-// value; one that is on by default is turned off by "--no-name". Throws
+// value; one that is on by default is turned off by "--no-name".
+// "--layout CxR" turns the custom layout on with C columns and R rows;
+// "--per N" turns it off again, so the later of the two counts. Throws
 // UsageError.
 BatchOptions parse_batch_options(const std::vector<std::string>& arguments);
 

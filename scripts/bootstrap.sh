@@ -14,6 +14,12 @@ packages=(
   desktop-file-utils appstream groff-base bash-completion file dpkg-dev
 )
 
+# Grids saved as AVIF need an AV1 encoder. Debian 12's libheif1, which
+# libvips brings in, has aom's built in; later releases ship it as a plugin.
+if apt-cache show libheif-plugin-aomenc >/dev/null 2>&1; then
+  packages+=(libheif-plugin-aomenc)
+fi
+
 missing=()
 for package in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)

@@ -140,13 +140,7 @@ void save_config(const SettingsRecord& cfg, const ConfigPaths& paths)
     // The new file replaces the one a link leads to, beside it, so the link
     // stays a link.
     try {
-        write_atomically(file_behind_links(paths.current), [&](const std::filesystem::path& temporary) {
-            std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-            stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-            stream.close();
-            if (!stream)
-                throw std::runtime_error("cannot write the settings file");
-        });
+        write_bytes_atomically(file_behind_links(paths.current), text);
     } catch (const std::exception&) {
         // Settings that cannot be saved cost the next start its values, not this run.
     }

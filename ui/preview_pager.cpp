@@ -42,6 +42,9 @@ std::optional<PreviewPager::Change> PreviewPager::change_of(Option option)
     case Option::requested:
     case Option::per:
     case Option::heif:
+    case Option::layout:
+    case Option::layout_columns:
+    case Option::layout_rows:
         return Change::plan;
     case Option::size:
     case Option::upscale:
@@ -65,9 +68,13 @@ std::optional<PreviewPager::Change> PreviewPager::change_of(Option option)
     case Option::text_opacity:
     case Option::text_font:
     case Option::text_outline:
+    case Option::margin:
+    case Option::format:
         return Change::pixels;
     case Option::record:
     case Option::skip_unreadable:
+    case Option::quality:
+    case Option::max_kb:
     case Option::existing:
         break;
     }

@@ -30,22 +30,41 @@ bool names_folder(const std::filesystem::path& path)
     return !path.empty() && std::filesystem::is_directory(path, error);
 }
 
-}  // namespace
+// The photos per grid that images per grid as typed gives: a 0 counts as
+// 2; nothing for a count without a layout or a text that is no number.
+std::optional<int> photos_per_grid_of(std::string_view per_text)
+{
+    const std::optional<int> read_per = read_whole_number(per_text);
+    if (!read_per)
+        return std::nullopt;
+    const int per = std::max(1, *read_per == 0 ? 2 : *read_per);
+    return layout_for(per) ? std::optional(per) : std::nullopt;
+}
 
-std::optional<std::int64_t> estimate_capacity(std::string_view input_text, std::string_view watermark_text,
-                                              std::string_view per_text, ImageKinds kinds,
-                                              std::string_view output_text, const CancelFlag* cancel)
+// The photos per grid of the options: the custom layout's cells when it is
+// on, else images per grid; nothing when the one in use cannot be read.
+std::optional<int> photos_per_grid_of(const OptionTexts& options)
+{
+    try {
+        if (const std::optional<Layout> layout = custom_layout(options))
+            return layout->cols * layout->rows;
+    } catch (const InvalidOptions&) {
+        return std::nullopt;
+    }
+    return photos_per_grid_of(options[Option::per]);
+}
+
+std::optional<std::int64_t> estimate_for(std::string_view input_text, std::string_view watermark_text,
+                                         std::optional<int> photos_per_grid, ImageKinds kinds,
+                                         std::string_view output_text, const CancelFlag* cancel)
 {
     const std::string_view trimmed_input = trim_unicode_whitespace(input_text);
     const std::string_view trimmed_output = trim_unicode_whitespace(output_text);
     const auto input = path_from_text(trimmed_input);
     const auto watermark = path_from_text(trim_unicode_whitespace(watermark_text));
-    const std::optional<int> read_per = read_whole_number(per_text);
-    if (!read_per)
+    if (!photos_per_grid || !names_folder(input))
         return std::nullopt;
-    const int per = std::max(1, *read_per == 0 ? 2 : *read_per);
-    if (!names_folder(input) || !layout_for(per))
-        return std::nullopt;
+    const int per = *photos_per_grid;
 
     // Without an output folder there is no output tree to leave out.
     const std::optional<FileIdentity> passed_over =
@@ -85,10 +104,19 @@ std::optional<std::int64_t> estimate_capacity(std::string_view input_text, std::
     return estimate + std::min(unmatched_capacity, static_cast<std::int64_t>(pools.top_level_images.size()));
 }
 
+}  // namespace
+
+std::optional<std::int64_t> estimate_capacity(std::string_view input_text, std::string_view watermark_text,
+                                              std::string_view per_text, ImageKinds kinds,
+                                              std::string_view output_text, const CancelFlag* cancel)
+{
+    return estimate_for(input_text, watermark_text, photos_per_grid_of(per_text), kinds, output_text, cancel);
+}
+
 std::optional<std::int64_t> estimate_capacity(const OptionTexts& options, const CancelFlag* cancel)
 {
-    return estimate_capacity(options[Option::input], options[Option::watermark], options[Option::per],
-                             image_kinds(is_flag_on(options, Option::heif)), options[Option::output], cancel);
+    return estimate_for(options[Option::input], options[Option::watermark], photos_per_grid_of(options),
+                        image_kinds(is_flag_on(options, Option::heif)), options[Option::output], cancel);
 }
 
 std::string estimate_label(std::optional<std::int64_t> estimate)

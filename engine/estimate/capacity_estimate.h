@@ -38,7 +38,9 @@ std::optional<std::int64_t> estimate_capacity(std::string_view input_text, std::
                                               std::string_view output_text = {}, const CancelFlag* cancel = nullptr);
 
 // The estimate of the options as the front ends hold them: the input,
-// output and watermark folders, images per grid and the phone formats flag.
+// output and watermark folders, images per grid and the phone formats flag;
+// with the custom layout on, its columns times rows photos per grid instead
+// of images per grid, and nothing when it cannot be used (custom_layout()).
 std::optional<std::int64_t> estimate_capacity(const OptionTexts& options, const CancelFlag* cancel = nullptr);
 
 // "Max grids available: 1,234", or "Max grids available: –" for nothing.

@@ -1,5 +1,6 @@
 #include "engine/files/atomic_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 
@@ -47,6 +48,19 @@ void write_atomically(const std::filesystem::path& target,
         std::filesystem::remove(temporary, ignored);
         throw;
     }
+}
+
+void write_bytes_atomically(const std::filesystem::path& target, std::string_view bytes)
+{
+    write_atomically(target, [&](const std::filesystem::path& temporary) {
+        errno = 0;
+        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+        stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        stream.close();
+        if (!stream)
+            throw std::filesystem::filesystem_error("Cannot write", temporary,
+                                                    std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
+    });
 }
 
 }  // namespace quillmere

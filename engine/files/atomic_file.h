@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 
 namespace quillmere {
 
@@ -19,5 +20,9 @@ std::filesystem::path temporary_beside(const std::filesystem::path& target);
 // the failure passed on; a rename failure as std::filesystem::filesystem_error.
 void write_atomically(const std::filesystem::path& target,
                       const std::function<void(const std::filesystem::path& temporary)>& write);
+
+// write_atomically() with `bytes` as the whole content. A write that fails
+// throws std::filesystem::filesystem_error with the system's reason.
+void write_bytes_atomically(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace quillmere

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "engine/job/cell_fit.h"
+#include "engine/job/grid_layout.h"
 #include "engine/job/initial_values.h"
 #include "engine/job/mark_style.h"
+#include "engine/job/output_format.h"
 #include "engine/job/reading_options.h"
 #include "engine/job/run_scope.h"
 
@@ -42,6 +44,11 @@ struct JobParams {
     std::string prefix_text;  // the prefix as typed, for a text mark's {prefix}
     ImageMarkStyle mark;      // how each grid's watermark is laid
     TextMarkStyle text_mark;  // text drawn on every grid; empty text: none
+    std::optional<Layout> layout;  // the user's own columns and rows, overriding images_per_grid
+    int margin = initial_whole_number(Option::margin);  // background pixels around the cells
+    OutputFormat format = OutputFormat::jpeg;           // the saved files' format and extension
+    int quality = initial_whole_number(Option::quality);  // 1 to 100; PNG ignores it
+    int max_kb = initial_whole_number(Option::max_kb);    // largest file in KB of 1000 bytes; 0: no limit
     ExistingGrids existing = static_cast<ExistingGrids>(initial_choice(Option::existing, kExistingChoices));
     Shard shard;  // the grids this process makes; the whole plan unless the batch command splits it
 

@@ -15,6 +15,7 @@ enum class Option {
     record, skip_unreadable, digits, fit, upright, srgb, heif,
     mark_place, mark_size, mark_margin, mark_opacity, mark_on,
     mark_text, text_place, text_size, text_color, text_opacity, text_font, text_outline,
+    layout, layout_columns, layout_rows, margin, format, quality, max_kb,
     existing,
 };
 
@@ -72,6 +73,14 @@ inline constexpr std::array<OptionChoice, 2> kMarkOnChoices = {{
     {"cells", "Every cell"},
 }};
 
+// The file formats in the order of OutputFormat, the first the initial one.
+inline constexpr std::array<OptionChoice, 4> kFormatChoices = {{
+    {"jpeg", "JPEG"},
+    {"webp", "WebP"},
+    {"avif", "AVIF"},
+    {"png", "PNG"},
+}};
+
 // What a run does with a grid whose file is there, in the order of ExistingGrids.
 inline constexpr std::array<OptionChoice, 2> kExistingChoices = {{
     {"replace", "Replace"},
@@ -94,7 +103,7 @@ struct OptionRow {
     std::span<const OptionChoice> choices = {};  // a choice option's values; empty for any other
 };
 
-inline constexpr std::array<OptionRow, 31> kOptions = {{
+inline constexpr std::array<OptionRow, 38> kOptions = {{
     {Option::input, "input", "Input Folder", OptionKind::text, "", "", "DIR",
      "folder whose whole tree is scanned for images"},
     {Option::output, "output", "Output Folder", OptionKind::text, "", "", "DIR",
@@ -174,6 +183,28 @@ inline constexpr std::array<OptionRow, 31> kOptions = {{
     {Option::text_outline, "text_outline", "Outline the text", OptionKind::flag, kFlagOn,
      "A thin outline of the opposite brightness, so the text reads on any photo.", "",
      "outline the text in the opposite brightness"},
+    // The command line sets these three at once: --layout CxR.
+    {Option::layout, "layout", "Custom layout", OptionKind::flag, kFlagOff,
+     "Your own columns and rows instead of images per grid, such as 3 × 3 for a profile grid or 1 × 3 for a "
+     "story.",
+     "", "", false},
+    {Option::layout_columns, "layout_columns", "Layout columns", OptionKind::whole_number, "3",
+     "Cells across, 1 to 8, with Custom layout.", "", "", false},
+    {Option::layout_rows, "layout_rows", "Layout rows", OptionKind::whole_number, "3",
+     "Cells down, 1 to 8, with Custom layout.", "", "", false},
+    {Option::margin, "margin", "Margin (px)", OptionKind::whole_number, "0",
+     "A border of this many pixels in the background color around the cells.", "N",
+     "pixels of background around the cells"},
+    {Option::format, "format", "Format", OptionKind::choice, "jpeg",
+     "The grids' file format: JPEG for anywhere, WebP or AVIF for smaller files, PNG for every pixel exact.",
+     "FORMAT", "file format: jpeg, webp, avif or png", true, kFormatChoices},
+    {Option::quality, "quality", "Quality", OptionKind::whole_number, "95",
+     "Quality of JPEG, WebP and AVIF files, 1 to 100: lower makes smaller files; PNG is always exact.", "N",
+     "quality of jpeg, webp and avif, 1 to 100"},
+    {Option::max_kb, "max_kb", "Max file size (KB)", OptionKind::whole_number, "0",
+     "Lowers the quality of a grid just enough for its file to fit in this many KB (1 KB = 1000 bytes); 0 for "
+     "no limit.",
+     "N", "largest file in KB, quality lowered to fit; 0 for none"},
     {Option::existing, "existing", "Keep grids that already exist", OptionKind::choice, "replace",
      "Keeps a grid file that is already there instead of making it again, so a run that was cut short "
      "goes on where it ended when started again with the same seed.",

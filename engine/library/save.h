@@ -1,19 +1,32 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 
 #include <vips/vips8>
 
+#include "engine/job/output_format.h"
+
 namespace quillmere {
 
-// Encodes `image` as JPEG at quality 95 and puts it at `target`, replacing any
-// file there. The bytes go to a temporary file beside the target, which is
-// renamed over it only once complete: no reader and no crash ever sees a
-// half-written JPEG under the final name, and after a failure no temporary
-// file stays behind. Throws std::runtime_error naming `target`.
-void save_jpeg(const vips::VImage& image, const std::filesystem::path& target);
+// What saving one grid came to.
+struct SavedGrid {
+    int quality = 0;         // the quality it was encoded at; that of `encoding` unless a size limit lowered it
+    std::size_t bytes = 0;   // the file's size
+    bool fits = true;        // false when a size limit could not be kept even at the lowest quality
+};
 
-// As save_jpeg(), as a lossless PNG.
+// Encodes `image` as `encoding` says (encode_image()) and puts it at
+// `target`, replacing any file there. With a size limit, the quality is the
+// highest up to `encoding.quality` whose file fits (fit_in_size()), all
+// encodes made in memory. The bytes go to a temporary file beside the
+// target, which is renamed over it only once complete: no reader and no
+// crash ever sees a half-written file under the final name, and after a
+// failure no temporary file stays behind. Throws std::runtime_error naming
+// `target`.
+SavedGrid save_grid(const vips::VImage& image, const std::filesystem::path& target, const OutputEncoding& encoding);
+
+// As save_grid(), as a lossless PNG without metadata.
 void save_png(const vips::VImage& image, const std::filesystem::path& target);
 
 }  // namespace quillmere

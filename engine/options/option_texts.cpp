@@ -15,6 +15,10 @@ namespace quillmere {
 namespace {
 
 constexpr int kMaxNumberDigits = 6;
+// Bounds that no real grid comes near; the margin's true bound, cells of at
+// least one pixel, is checked with the canvas (make_grid_spec()).
+constexpr int kMaxMargin = 1'000'000;
+constexpr int kMaxFileKb = 1'000'000;
 
 [[noreturn]] void refuse(const OptionTexts& options, Option option, const std::string& why)
 {
@@ -102,6 +106,10 @@ TextMarkStyle text_mark_style(const OptionTexts& options)
     return style;
 }
 
+static_assert(kFormatChoices[static_cast<std::size_t>(OutputFormat::avif)].value == "avif" &&
+                  kFormatChoices.size() == kFormatExtensions.size(),
+              "the format choices follow OutputFormat");
+
 static_assert(kCellFitChoices[static_cast<std::size_t>(CellFit::fill_smart)].value == "fill-smart" &&
                   kCellFitChoices.size() == static_cast<std::size_t>(CellFit::fit) + 1,
               "the cell fit choices follow CellFit");
@@ -111,6 +119,17 @@ static_assert(kCellFitChoices[static_cast<std::size_t>(CellFit::fill_smart)].val
 bool is_flag_on(const OptionTexts& options, Option option)
 {
     return trim_unicode_whitespace(options[option]) == kFlagOn;
+}
+
+std::optional<Layout> custom_layout(const OptionTexts& options)
+{
+    if (!is_flag_on(options, Option::layout))
+        return std::nullopt;
+    const Layout layout{whole_number_within(options, Option::layout_columns, 1, kMaxLayoutSide),
+                        whole_number_within(options, Option::layout_rows, 1, kMaxLayoutSide)};
+    if (!is_usable_layout(layout))
+        throw InvalidOptions("Custom layout 1 x 1 has one cell: a grid needs at least two.");
+    return layout;
 }
 
 JobParams collect_job_params(const OptionTexts& options, JobMode mode)
@@ -140,6 +159,11 @@ JobParams collect_job_params(const OptionTexts& options, JobMode mode)
     params.prefix_text = options[Option::prefix];
     params.mark = image_mark_style(options);
     params.text_mark = text_mark_style(options);
+    params.layout = custom_layout(options);
+    params.margin = whole_number_within(options, Option::margin, 0, kMaxMargin);
+    params.format = chosen_as<OutputFormat>(options, Option::format, kFormatChoices);
+    params.quality = whole_number_within(options, Option::quality, 1, 100);
+    params.max_kb = whole_number_within(options, Option::max_kb, 0, kMaxFileKb);
     params.existing = chosen_as<ExistingGrids>(options, Option::existing, kExistingChoices);
     if (mode == JobMode::run && is_flag_on(options, Option::record))
         params.record_path = path_text(output_root(params) / "grids.csv");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -19,13 +20,20 @@ public:
 // Whether a flag option's text, trimmed, is kFlagOn.
 bool is_flag_on(const OptionTexts& options, Option option);
 
+// The columns and rows of the custom layout when its flag is on; nothing
+// when it is off. Throws InvalidOptions for columns or rows outside 1 to 8,
+// or a layout of one cell.
+std::optional<Layout> custom_layout(const OptionTexts& options);
+
 // Reads the options into a job record, in a fixed order: requested, per,
 // upscale, gap, bg, size, prefix, start number, number digits (0 to 6), then
 // the three folders, the record and skip flags, the cell fit (one of its
 // choices), the three reading flags, the image mark's place, size (1 to
 // 100), margin (0 to 25), opacity (0 to 100) and cover, and the text mark:
 // its text (blank: none), place, size (1 to 100), color, opacity (0 to 100),
-// font and outline. The first numeric text that does not read or is out of
+// font and outline, then the custom layout (custom_layout()), the margin (0
+// up), the format, the quality (1 to 100) and the file-size limit (0 up, in
+// KB). The first numeric text that does not read or is out of
 // its range, or a choice none of its row's, throws InvalidOptions. A blank
 // color or font is the initial one; colors and the text's placeholders are
 // read when the grid is worked out (make_grid_spec()). Folders are trimmed but not checked here; that is the

@@ -28,9 +28,13 @@ std::string count_text(int count, const char* one, const char* many)
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-Layout checked_layout(int images_per_grid)
+Layout checked_layout(const JobParams& params)
 {
-    if (const std::optional<Layout> layout = layout_for(images_per_grid))
+    if (params.layout && !is_usable_layout(*params.layout))
+        throw InvalidOptions("Custom layout " + std::to_string(params.layout->cols) + " x " +
+                             std::to_string(params.layout->rows) + " cannot be used: columns and rows go from 1 to " +
+                             std::to_string(kMaxLayoutSide) + ", and a grid needs at least two cells.");
+    if (const std::optional<Layout> layout = job_layout(params))
         return *layout;
     throw InvalidOptions("Images per grid must be 2, 4, 6, or 8.");
 }
@@ -56,24 +60,26 @@ PixelSize checked_canvas(int width, int height)
 }
 
 // Refuses cells below one pixel on one axis, naming what leaves no room:
-// the gap when the canvas alone would have room, else the canvas.
-void check_cell_side(int cell, int canvas, int count, int gap, const char* side, const char* cells)
+// the gap when the canvas less its margins would have room without it, the
+// margin when the canvas would have room without that, else the canvas.
+void check_cell_side(int cell, int canvas, int count, int gap, int margin, const char* side, const char* cells)
 {
     if (cell >= 1)
         return;
-    if (gap > 0 && canvas / count >= 1)
-        throw InvalidOptions("A gap of " + std::to_string(gap) + " pixels leaves no room for " +
-                             count_text(count, "cell", "cells") + " " + cells + " on a canvas " +
-                             count_text(canvas, "pixel", "pixels") + " " + side + ".");
-    throw InvalidOptions("A canvas " + count_text(canvas, "pixel", "pixels") + " " + side + " has no room for " +
-                         count_text(count, "cell", "cells") + " " + cells + ".");
+    const std::string room_for = " no room for " + count_text(count, "cell", "cells") + " " + cells;
+    const std::string on_canvas = " on a canvas " + count_text(canvas, "pixel", "pixels") + " " + side + ".";
+    if (gap > 0 && (canvas - 2LL * margin) / count >= 1)
+        throw InvalidOptions("A gap of " + std::to_string(gap) + " pixels leaves" + room_for + on_canvas);
+    if (margin > 0 && canvas / count >= 1)
+        throw InvalidOptions("A margin of " + std::to_string(margin) + " pixels leaves" + room_for + on_canvas);
+    throw InvalidOptions("A canvas " + count_text(canvas, "pixel", "pixels") + " " + side + " has" + room_for + ".");
 }
 
-CellGeometry checked_cells(Layout layout, PixelSize canvas, int gap)
+CellGeometry checked_cells(Layout layout, PixelSize canvas, int gap, int margin)
 {
-    const CellGeometry cells = cell_geometry(layout, canvas.width, canvas.height, gap);
-    check_cell_side(cells.cell_w, canvas.width, layout.cols, gap, "wide", "across");
-    check_cell_side(cells.cell_h, canvas.height, layout.rows, gap, "high", "down");
+    const CellGeometry cells = cell_geometry(layout, canvas.width, canvas.height, gap, margin);
+    check_cell_side(cells.cell_w, canvas.width, layout.cols, gap, margin, "wide", "across");
+    check_cell_side(cells.cell_h, canvas.height, layout.rows, gap, margin, "high", "down");
     if (static_cast<std::int64_t>(cells.cell_w) * cells.cell_h > kMaxImagePixels)
         throw InvalidOptions("Cells of " + std::to_string(cells.cell_w) + " x " + std::to_string(cells.cell_h) +
                              " pixels are above the limit of " + std::to_string(kMaxImagePixels) +
@@ -122,15 +128,24 @@ TextMarkLayout checked_text(const TextMarkStyle& style, int margin_percent, std:
     return text;
 }
 
+OutputEncoding checked_encoding(const JobParams& params)
+{
+    if (params.max_kb > 0 && !is_lossy(params.format))
+        throw InvalidOptions("Max file size " + std::to_string(params.max_kb) +
+                             " KB cannot be kept by PNG files, which are lossless: choose jpeg, webp or avif, "
+                             "or no limit.");
+    return {params.format, params.quality, params.max_kb, params.reading.srgb};
+}
+
 }  // namespace
 
 GridSpec make_grid_spec(const JobParams& params)
 {
     GridSpec grid_spec;
-    const Layout layout = checked_layout(params.images_per_grid);
+    const Layout layout = checked_layout(params);
     grid_spec.background = checked_color(params.bg_color);
     grid_spec.canvas = checked_canvas(params.total_w, params.total_h);
-    grid_spec.cells = checked_cells(layout, grid_spec.canvas, params.gap);
+    grid_spec.cells = checked_cells(layout, grid_spec.canvas, params.gap, params.margin);
     grid_spec.fit = params.fit;
     grid_spec.reading = params.reading;
     grid_spec.upscale_factor = params.upscale_factor;
@@ -139,6 +154,7 @@ GridSpec make_grid_spec(const JobParams& params)
     grid_spec.mark.areas = mark_areas(params.mark.on, grid_spec.cells, grid_spec.canvas, grid_spec.canvas);
     grid_spec.text = checked_text(params.text_mark, params.mark.margin,
                                   mark_areas(params.mark.on, grid_spec.cells, grid_spec.canvas, grid_spec.output));
+    grid_spec.encoding = checked_encoding(params);
     return grid_spec;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/job/cell_fit.h"
 #include "engine/job/job_params.h"
+#include "engine/job/output_format.h"
 #include "engine/job/pixel_types.h"
 #include "engine/job/reading_options.h"
 #include "engine/plan/layout.h"
@@ -23,18 +24,21 @@ struct GridSpec {
     PixelSize output;             // the grid as saved: the canvas times the factor, fractions dropped
     ImageMarkLayout mark;         // how a grid's watermark is laid on the canvas; never without areas
     TextMarkLayout text;          // the text drawn on the grid as saved; no areas when none
+    OutputEncoding encoding;      // how the grid is saved
 
     int images_per_grid() const { return cells.layout.cols * cells.layout.rows; }
     PixelSize cell_size() const { return {cells.cell_w, cells.cell_h}; }
 };
 
 // The grid of `params`. Throws InvalidOptions, one message per kind of
-// refusal, checked in this order: images per grid without a layout, a
+// refusal, checked in this order: images per grid without a layout (when the
+// job has no custom layout) or a custom layout that cannot be used, a
 // background color that does not read, a canvas without pixels or above the
-// pixel limit, cells below one pixel (saying whether the gap or the canvas
-// leaves no room) or above the limit, an upscaled grid below one pixel or
+// pixel limit, cells below one pixel (saying whether the gap, the margin or
+// the canvas leaves no room) or above the limit, an upscaled grid below one pixel or
 // above the limit, a text mark with an unknown placeholder or a stray brace,
-// a text color that does not read, and a text below one pixel high. A watermark's own size is not known here: its places are
+// a text color that does not read, a text below one pixel high, and a
+// file-size limit on PNG files, which have no quality to lower. A watermark's own size is not known here: its places are
 // checked against each planned watermark (image_mark_places()).
 GridSpec make_grid_spec(const JobParams& params);
 

@@ -7,6 +7,7 @@
 #include "engine/files/paths.h"
 #include "engine/files/shuffle.h"
 #include "engine/job/output_root.h"
+#include "engine/plan/layout.h"
 #include "engine/text/placeholders.h"
 
 namespace quillmere {
@@ -39,10 +40,10 @@ std::string padded_number(long long number, int digits)
 
 }  // namespace
 
-std::filesystem::path grid_file_name(long long number, const std::string& slug, int digits)
+std::filesystem::path grid_file_name(long long number, const std::string& slug, int digits, OutputFormat format)
 {
     const std::string text = padded_number(number, digits);
-    return path_from_text(slug.empty() ? text + ".jpg" : text + "-" + slug + ".jpg");
+    return path_from_text((slug.empty() ? text : text + "-" + slug) + std::string(file_extension(format)));
 }
 
 std::string grid_text(const JobParams& params, const std::filesystem::path& folder, long long number)
@@ -65,7 +66,7 @@ JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19
     JobPlan plan;
     std::map<const PathList*, std::size_t> next_free;
     long long next_number = std::max(1, params.start_number);
-    const auto per = static_cast<std::size_t>(params.images_per_grid);
+    const auto per = static_cast<std::size_t>(photos_per_grid(params));
 
     const auto enter = [&](const std::filesystem::path& folder) {
         if (cancel && cancel->load())
@@ -99,7 +100,7 @@ JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19
             const auto first = planned.images.begin() + static_cast<std::ptrdiff_t>(g * per);
             GridTask task;
             task.number = next_number;
-            task.target = planned.output_folder / grid_file_name(next_number, params.prefix_slug, params.number_digits);
+            task.target = planned.output_folder / grid_file_name(next_number, params.prefix_slug, params.number_digits, params.format);
             task.sources.assign(first, first + static_cast<std::ptrdiff_t>(per));
             if (pools)
                 task.watermark = marks[static_cast<std::size_t>(g)];

@@ -60,10 +60,11 @@ struct JobPlan {
 JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19937_64& engine,
                  const CancelFlag* cancel = nullptr);
 
-// A grid's file name: "{number}-{slug}.jpg", or "{number}.jpg" for an empty
-// slug; the number padded with zeros to `digits` digits, and written in full
-// when it has more.
-std::filesystem::path grid_file_name(long long number, const std::string& slug, int digits);
+// A grid's file name: "{number}-{slug}{extension}", or "{number}{extension}"
+// for an empty slug, the extension that of `format` (".jpg" for JPEG); the
+// number padded with zeros to `digits` digits, and written in full when it
+// has more.
+std::filesystem::path grid_file_name(long long number, const std::string& slug, int digits, OutputFormat format);
 
 // The text mark of the grid saved as `number` from the photos of `folder`:
 // the job's text with its placeholders filled in (fill_placeholders()),

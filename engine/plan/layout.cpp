@@ -24,11 +24,25 @@ std::optional<Layout> layout_for(int images_per_grid)
     return std::nullopt;
 }
 
-CellGeometry cell_geometry(Layout layout, int total_w, int total_h, int gap)
+std::optional<Layout> job_layout(const JobParams& params)
 {
-    const auto gaps = [gap](int count) { return static_cast<long long>(count - 1) * gap; };
-    return {layout, floor_div(total_w - gaps(layout.cols), layout.cols),
-            floor_div(total_h - gaps(layout.rows), layout.rows), gap};
+    return params.layout ? params.layout : layout_for(params.images_per_grid);
+}
+
+int photos_per_grid(const JobParams& params)
+{
+    const std::optional<Layout> layout = job_layout(params);
+    return layout ? layout->cols * layout->rows : params.images_per_grid;
+}
+
+CellGeometry cell_geometry(Layout layout, int total_w, int total_h, int gap, int margin)
+{
+    // What is left between the margins, less the gaps between `count` cells.
+    const auto room = [gap, margin](int total, int count) {
+        return total - 2LL * margin - static_cast<long long>(count - 1) * gap;
+    };
+    return {layout, floor_div(room(total_w, layout.cols), layout.cols),
+            floor_div(room(total_h, layout.rows), layout.rows), gap, margin};
 }
 
 }  // namespace quillmere

@@ -8,6 +8,7 @@
 #include "engine/decode/decode.h"
 #include "engine/files/paths.h"
 #include "engine/files/shuffle.h"
+#include "engine/library/encode.h"
 #include "engine/library/library_image.h"
 #include "engine/library/save.h"
 #include "engine/library/vips_errors.h"
@@ -56,6 +57,15 @@ vips::VImage renumbered(const vips::VImage& grid, const JobParams& params, const
     if (saved_as.text == task.text)
         return grid;
     return make_grid(saved_as, grid_spec, cancel);
+}
+
+// The warning for a grid saved above the size limit.
+std::string over_the_limit_text(const std::filesystem::path& target, const SavedGrid& saved,
+                                const OutputEncoding& encoding)
+{
+    const std::string kb = human_int(static_cast<long long>((saved.bytes + kBytesPerKb - 1) / kBytesPerKb));
+    return "⚠ Too large: " + path_text(target) + " does not fit in " + human_int(encoding.max_kb) +
+           " KB even at quality " + std::to_string(saved.quality) + "; saved at that quality, " + kb + " KB.";
 }
 
 }  // namespace
@@ -118,6 +128,8 @@ void GridWorker::run_job()
 {
     const std::uint64_t seed = params_.seed ? *params_.seed : draw_seed();
     job_ = prepare_job(params_, seed);
+    if (params_.mode == JobMode::run)
+        check_encoder(params_.format);
     if (job_.watermarking && job_.pools.empty())
         log("⚠ Watermarking is enabled, but no watermark images were found.");
     total_tasks_ = job_.plan.total_tasks;
@@ -254,13 +266,15 @@ GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, co
         const std::filesystem::path target = target_of(folder, task, number);
         if (number != task.number)
             grid = renumbered(grid, params_, folder, task, number, grid_spec, cancel_.get());
-        save_jpeg(grid, target);
+        const SavedGrid saved_grid = save_grid(grid, target, grid_spec.encoding);
         ++done_;
         ++saved;
         if (record_)
             record_->add(folder, task, target, number);
         progress(done_, total_tasks_);
         log("✔ Saved: " + path_text(target) + (task.watermark ? "  |  WM: " + path_text(*task.watermark) : ""));
+        if (!saved_grid.fits)
+            log(over_the_limit_text(target, saved_grid, grid_spec.encoding));
     }
     log("✔ " + std::to_string(saved) + " grid(s) saved for: " + path_text(folder.root));
     return Ending::finished;
@@ -292,7 +306,7 @@ std::filesystem::path GridWorker::target_of(const PlannedFolder& folder, const G
     if (number == task.number)
         return task.target;
     std::filesystem::path target =
-        folder.output_folder / grid_file_name(number, params_.prefix_slug, params_.number_digits);
+        folder.output_folder / grid_file_name(number, params_.prefix_slug, params_.number_digits, params_.format);
     check_moved_target(target, job_.plan, job_.pools);
     return target;
 }

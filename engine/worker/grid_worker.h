@@ -46,6 +46,8 @@ class UnreadableImage;
 //   "⚠ Skipped grid" line, and the grids after it take the numbers it left
 //   free; each keeps its planned watermark, so the left-out grid's goes unused,
 //   and a text mark's {number} is the number it is saved under;
+// - with a size limit, a grid that does not fit even at the lowest quality
+//   is saved at that quality, and a "⚠ Too large" line names it;
 // - with a record_path, a run that got past its checks writes the list of the
 //   grids it saved when it ends, however it ends (RunRecord).
 class GridWorker : public std::enable_shared_from_this<GridWorker> {

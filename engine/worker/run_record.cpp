@@ -1,6 +1,5 @@
 #include "engine/worker/run_record.h"
 
-#include <fstream>
 #include <stdexcept>
 
 #include "engine/files/atomic_file.h"
@@ -51,13 +50,7 @@ void RunRecord::write() const
     try {
         if (file_.has_parent_path())
             std::filesystem::create_directories(file_.parent_path());
-        write_atomically(file_, [&](const std::filesystem::path& temporary) {
-            std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-            stream.write(text_.data(), static_cast<std::streamsize>(text_.size()));
-            stream.close();
-            if (!stream)
-                throw std::runtime_error("the file cannot be written");
-        });
+        write_bytes_atomically(file_, text_);
     } catch (const std::filesystem::filesystem_error& error) {
         throw std::runtime_error(context + ": " + error.code().message());
     } catch (const std::exception& error) {

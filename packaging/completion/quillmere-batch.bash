@@ -4,8 +4,8 @@
 # what it accepts. Values: folders for the three folder options, PNG files for
 # --preview, CSV files for --record, the four grid sizes for --per, the four
 # cell fits for --fit, the places for --mark-place and --text-place, grid or
-# cells for --mark-on, replace or skip for --existing; other values are free
-# text.
+# cells for --mark-on, the four file formats for --format, replace or skip for
+# --existing; other values are free text.
 
 _quillmere_batch()
 {
@@ -41,6 +41,10 @@ _quillmere_batch()
             ;;
         --mark-on)
             COMPREPLY=($(compgen -W 'grid cells' -- "$cur"))
+            return
+            ;;
+        --format)
+            COMPREPLY=($(compgen -W 'jpeg webp avif png' -- "$cur"))
             return
             ;;
         --existing)

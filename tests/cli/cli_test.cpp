@@ -489,6 +489,22 @@ TEST_F(BatchCommand, RefusesBadOptionsFoldersAndCommandLinesWithExitTwoAndTouche
          invalid + "Mark placement tile lays 20,000 copies of watermark '" + s(dir / "square_marks/square.png") +
              "' in 600 x 1200 pixels, more than 10,000: choose a larger mark size.\n",
          true},
+        // Layouts, margins, formats, qualities and size limits.
+        {"layout without rows", plus(folders, {"--layout", "3"}), usage},
+        {"layout of one cell", plus(folders, {"--layout", "1x1"}),
+         invalid + "Custom layout 1 x 1 has one cell: a grid needs at least two.\n", true},
+        {"layout of nine rows", plus(folders, {"--layout", "2X9"}),
+         invalid + "Layout rows: \"9\" is out of range (1 to 8).\n", true},
+        {"margin that leaves no room", plus(folders, {"--margin", "300"}),
+         invalid + "A margin of 300 pixels leaves no room for 1 cell across on a canvas 600 pixels wide.\n", true},
+        {"unknown format", plus(folders, {"--format", "gif"}),
+         invalid + "Format: \"gif\" is not one of jpeg, webp, avif or png.\n", true},
+        {"quality out of range", plus(folders, {"--quality", "0"}),
+         invalid + "Quality: \"0\" is out of range (1 to 100).\n", true},
+        {"size limit on PNG files", plus(folders, {"--format", "png", "--max-kb", "100"}),
+         invalid + "Max file size 100 KB cannot be kept by PNG files, which are lossless: choose jpeg, webp or "
+                   "avif, or no limit.\n",
+         true},
         {"output that mirrors the photos onto themselves", {"--input", s(in), "--output", s(dir.path())},
          "Error: Output folder '" + s(dir / "shoot/.") + "' is the photo folder '" + s(in) +
              "': choose an output folder outside the photos.\n",
@@ -536,7 +552,9 @@ TEST_F(BatchCommand, HelpPrintsUsageOnStdout)
     EXPECT_EQ(outcome.err, "");
     for (const char* option : {"--input", "--output", "--watermark", "--requested", "--per", "--size", "--upscale",
                                "--gap", "--bg", "--prefix", "--startnum", "--preview", "--estimate", "--fit MODE",
-                               "stretch, fill, fill-smart or fit (default stretch)", "--upright", "--srgb", "--heif"})
+                               "stretch, fill, fill-smart or fit (default stretch)", "--upright", "--srgb", "--heif",
+                               "--layout CxR", "--margin N", "--format FORMAT", "jpeg, webp, avif or png (default jpeg)",
+                               "--quality N", "--max-kb N"})
         EXPECT_THAT(outcome.out, HasSubstr(option));
 }
 
@@ -758,6 +776,11 @@ TEST_F(BatchCommand, OptionValuesAreTakenVerbatimAndShapeNamesAndSizes)
         {"input ending in a separator", {"--input", s(in) + "/"}, {"1.jpg"}},
         {"input with white space around it", {"--input", "  " + s(in) + "\t"}, {"shoot/1.jpg"}},
         {"blank watermark folder means no watermarks", {"--watermark", "   "}, {"shoot/1.jpg"}},
+        {"webp within a size limit", {"--format", "webp", "--quality", "70", "--max-kb", "50", "--prefix", "Sale"},
+         {"shoot/1-sale.webp"}},
+        {"avif with a margin", {"--format=avif", "--margin", "5", "--digits", "2"}, {"shoot/01.avif"}},
+        {"png", {"--format", "png", "--upscale", "2"}, {"shoot/1.png"}, {120, 240}},
+        {"two photos side by side", {"--layout", "2x1"}, {"shoot/1.jpg"}},
     };
 
     int index = 0;
@@ -1300,6 +1323,10 @@ TEST_F(BatchCommand, EstimatePrintsHowManyGridsTheFoldersAllow)
         {"phone photos counted", {"--input", s(dir / "phone"), "--heif"}, "3"},
         {"phone watermarks counted", {"--input", s(dir / "phone"), "--watermark", s(dir / "phone-marks"), "--heif"},
          "2"},
+        {"nine photos per grid", {"--input", s(in), "--per", "3", "--layout", "3x3"}, "1"},
+        {"three photos per grid", {"--input", s(in), "--layout", "1x3"}, "7"},
+        {"layout of one cell", {"--input", s(in), "--layout", "1x1"}, "–"},
+        {"per after the layout counts", {"--input", s(in), "--layout", "3x3", "--per", "4"}, "4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1502,6 +1529,29 @@ TEST_F(BatchCommand, SettingsStartFromTheSavedValuesAndTheCommandLineOverrides)
     EXPECT_EQ(phone.out, "Max grids available: 1\n");
     EXPECT_EQ(phone_ignored.out, "Max grids available: 0\n");
     EXPECT_EQ(read_bytes(home / ".quillmere_config.json"), saved_settings);  // never written
+}
+
+TEST_F(BatchCommand, SettingsBringTheWindowsLayoutAndFormatAndTheCommandLineOverridesThem)
+{
+    const fs::path home = dir / "home";
+    write_images(in, 13);
+    write_bytes(home / ".quillmere_config.json",
+                R"({"input": ")" + s(in) + R"(", "size": "60x120", "layout": true, "layout_columns": 2,)"
+                                           R"( "layout_rows": 3, "margin": 4, "format": "webp", "quality": 60})");
+    const std::string previous_home = std::getenv("HOME") ? std::string(std::getenv("HOME")) : std::string();
+    setenv("HOME", s(home).c_str(), 1);
+    const Outcome estimate = run_batch({"--settings", "--estimate"});
+    const Outcome run = run_batch({"--settings", "--output", s(dir / "a")});
+    const Outcome overridden = run_batch({"--settings", "--output", s(dir / "b"), "--format", "png", "--layout", "3x3"});
+    const Outcome by_per = run_batch({"--settings", "--estimate", "--per", "4"});
+    setenv("HOME", previous_home.c_str(), 1);
+
+    EXPECT_EQ(estimate.out, "Max grids available: 2\n");  // six photos a grid
+    EXPECT_EQ(by_per.out, "Max grids available: 3\n");    // --per turns the saved layout off
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(files_below(dir / "a"), (std::vector<std::string>{"shoot/1.webp", "shoot/2.webp"}));
+    EXPECT_EQ(overridden.status, 0) << overridden.err;
+    EXPECT_EQ(files_below(dir / "b"), (std::vector<std::string>{"shoot/1.png"}));
 }
 
 }  // namespace

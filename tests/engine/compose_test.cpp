@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "engine/decode/decode.h"
 #include "engine/grid/compose.h"
@@ -28,6 +29,20 @@ void expect_color(const vips::VImage& image, int x, int y, Rgb color)
 }
 
 const Rgb kWhite = {255, 255, 255};
+
+// Cell i, at column xs[i % columns] and row ys[i / columns], is colors[i] at
+// its corners and its centre.
+void expect_cells(const vips::VImage& image, const std::vector<int>& xs, const std::vector<int>& ys, PixelSize cell,
+                  const std::vector<Rgb>& colors)
+{
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int x = xs[i % xs.size()], y = ys[i / xs.size()];
+        expect_color(image, x, y, colors[i]);
+        expect_color(image, x + cell.width - 1, y + cell.height - 1, colors[i]);
+        expect_color(image, x + cell.width / 2, y + cell.height / 2, colors[i]);
+    }
+}
 
 // Hand-made file pieces, for headers that declare what no encoder would write.
 std::string big_endian(std::uint32_t value, int bytes = 4)
@@ -83,7 +98,8 @@ TEST(ComposeGrid, PlacesSixCellsWithGapsAndTheLeftoverStrip)
     // 1080x1920, 3 x 2 cells, gap 40: cells 333 x 940, origins every 373 across
     // and 980 down, white gaps and a one-pixel white strip at x = 1079.
     TempDir dir;
-    const Rgb colors[] = {{200, 30, 30}, {30, 200, 30}, {30, 30, 200}, {200, 200, 30}, {30, 200, 200}, {200, 30, 200}};
+    const std::vector<Rgb> colors = {{200, 30, 30},  {30, 200, 30},  {30, 30, 200},
+                                     {200, 200, 30}, {30, 200, 200}, {200, 30, 200}};
     PathList group;
     for (int i = 0; i < 6; ++i) {
         group.push_back(dir / (std::to_string(i) + ".png"));
@@ -94,20 +110,44 @@ TEST(ComposeGrid, PlacesSixCellsWithGapsAndTheLeftoverStrip)
     ASSERT_EQ(grid.height(), 1920);
     ASSERT_EQ(grid.bands(), 3);
 
-    const int xs[] = {0, 373, 746};
-    const int ys[] = {0, 980};
-    for (int i = 0; i < 6; ++i) {
-        SCOPED_TRACE(i);
-        const int x = xs[i % 3], y = ys[i / 3];
-        expect_color(grid, x, y, colors[i]);
-        expect_color(grid, x + 332, y + 939, colors[i]);
-        expect_color(grid, x + 166, y + 470, colors[i]);
-    }
+    expect_cells(grid, {0, 373, 746}, {0, 980}, {333, 940}, colors);
     for (int x : {333, 372, 706, 745, 1079})
         expect_color(grid, x, 500, kWhite);
     for (int y : {940, 979})
         expect_color(grid, 100, y, kWhite);
     expect_color(grid, 1079, 1919, kWhite);
+}
+
+TEST(ComposeGrid, ACustomLayoutFillsItsRowsWithinTheMarginInTheBackgroundColor)
+{
+    // 3 x 3 on an odd 301 x 299 canvas, gap 5, margin 7: cells 92 x 91 at
+    // x = 7, 104, 201 and y = 7, 103, 199; the last column ends at 293 and the
+    // last row at 290, leaving strips of 1 and 2 pixels inside the margin.
+    TempDir dir;
+    PathList group;
+    std::vector<Rgb> colors;
+    for (int i = 0; i < 9; ++i) {
+        colors.push_back({static_cast<std::uint8_t>(20 + 25 * i), static_cast<std::uint8_t>(230 - 20 * i),
+                          static_cast<std::uint8_t>(i % 2 ? 40 : 200)});
+        group.push_back(dir / (std::to_string(i) + ".png"));
+        write_solid_image(group.back(), 30 + i, 20 + 2 * i, colors.back());
+    }
+    JobParams params;
+    params.layout = Layout{3, 3};
+    params.total_w = 301;
+    params.total_h = 299;
+    params.gap = 5;
+    params.margin = 7;
+    params.bg_color = "white";
+    const vips::VImage grid = compose_grid(group, make_grid_spec(params)).copy_memory();
+    ASSERT_EQ(grid.width(), 301);
+    ASSERT_EQ(grid.height(), 299);
+
+    expect_cells(grid, {7, 104, 201}, {7, 103, 199}, {92, 91}, colors);
+    for (int x : {0, 6, 99, 103, 196, 200, 293, 294, 300})  // margin, gaps, strip and margin
+        expect_color(grid, x, 150, kWhite);
+    for (int y : {0, 6, 98, 102, 194, 198, 290, 292, 298})
+        expect_color(grid, 150, y, kWhite);
 }
 
 TEST(ComposeGrid, NegativeGapOverlapsAndTheLaterCellCovers)

@@ -284,3 +284,36 @@ TEST_F(ShootCapacityEstimate, UnlistableWatermarkFolderEndsTheRun)
 }
 
 }  // namespace
+
+TEST_F(CapacityEstimate, ACustomLayoutCountsItsColumnsTimesRowsPhotosPerGrid)
+{
+    add_images(temp_ / "in", 20);
+    add_images(temp_ / "in" / "nine", 9);
+    add_images(temp_ / "in" / "eight", 8);
+    const struct {
+        const char* layout;  // "" for off
+        const char* columns;
+        const char* rows;
+        const char* per;
+        std::optional<std::int64_t> count;
+    } cases[] = {
+        {"", "3", "3", "2", 18},        // 10 + 4 + 4 by images per grid
+        {"true", "3", "3", "2", 3},     // 2 + 1 + 0: nine photos per grid
+        {"true", "3", "3", "3", 3},     // images per grid is not read
+        {"true", "1", "3", "2", 11},    // 6 + 3 + 2
+        {"true", "2", "4", "2", 4},     // 2 + 1 + 1
+        {"true", "1", "1", "2", std::nullopt},
+        {"true", "9", "1", "2", std::nullopt},
+        {"true", "three", "3", "2", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.columns + "x" + c.rows + " per " + c.per);
+        OptionTexts options;
+        options[Option::input] = (temp_ / "in").native();
+        options[Option::per] = c.per;
+        options[Option::layout] = c.layout;
+        options[Option::layout_columns] = c.columns;
+        options[Option::layout_rows] = c.rows;
+        EXPECT_EQ(estimate_capacity(options), c.count);
+    }
+}

@@ -129,6 +129,28 @@ TEST(GridSpec, RefusesEveryGridThatCannotBeMadeWithOneMessagePerCause)
          "Upscale factor 0 makes the grid 0 x 0 pixels, below one pixel."},
         {"upscale past the limit", [](JobParams& p) { p.upscale_factor = 1e300; },
          "Upscale factor 1e+300 makes the grid 6e+302 x 1.2e+303 pixels, above the limit of 268402689 pixels."},
+        {"custom layout overrides images per grid", [](JobParams& p) {
+             p.images_per_grid = 3;
+             p.layout = Layout{3, 3}; }, ""},
+        {"custom layout of one cell", [](JobParams& p) { p.layout = Layout{1, 1}; },
+         "Custom layout 1 x 1 cannot be used: columns and rows go from 1 to 8, and a grid needs at least two "
+         "cells."},
+        {"custom layout of nine columns", [](JobParams& p) { p.layout = Layout{9, 1}; },
+         "Custom layout 9 x 1 cannot be used: columns and rows go from 1 to 8, and a grid needs at least two "
+         "cells."},
+        {"margin of 299 leaves the single column two pixels wide", [](JobParams& p) { p.margin = 299; }, ""},
+        {"margin of 300 leaves no room across", [](JobParams& p) { p.margin = 300; },
+         "A margin of 300 pixels leaves no room for 1 cell across on a canvas 600 pixels wide."},
+        {"gap that leaves no room within the margins", [](JobParams& p) {
+             p.margin = 100;
+             p.gap = 999; },
+         "A gap of 999 pixels leaves no room for 2 cells down on a canvas 1200 pixels high."},
+        {"size limit on PNG files", [](JobParams& p) {
+             p.format = OutputFormat::png;
+             p.max_kb = 500; },
+         "Max file size 500 KB cannot be kept by PNG files, which are lossless: choose jpeg, webp or avif, or no "
+         "limit."},
+        {"PNG without a limit", [](JobParams& p) { p.format = OutputFormat::png; }, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,6 +179,48 @@ TEST(GridSpec, CarriesTheCellsAndTheSavedSize)
     EXPECT_EQ(made.output, (PixelSize{1620, 2880}));
     EXPECT_EQ(made.background, (Rgb{255, 255, 255}));
 }
+
+struct CustomLayoutCase {
+    const char* name;
+    int total_w, total_h, cols, rows, gap, margin;
+    int cell_w, cell_h, strip_right, strip_bottom;  // strips: between the last cells and the margin
+};
+
+const CustomLayoutCase kCustomLayouts[] = {
+    {"3x3_square_gap10_margin20", 1080, 1080, 3, 3, 10, 20, 340, 340, 0, 0},
+    {"1x3_story", 1080, 1920, 1, 3, 0, 0, 1080, 640, 0, 0},
+    {"3x1_odd_canvas_gap4_margin3", 1003, 333, 3, 1, 4, 3, 329, 327, 2, 0},
+    {"2x4_odd_canvas_gap5_margin11", 601, 1199, 2, 4, 5, 11, 287, 290, 0, 2},
+    {"8x8_gap1", 600, 600, 8, 8, 1, 0, 74, 74, 1, 1},
+    {"2x2_largest_margin_one_pixel_cells", 10, 10, 2, 2, 0, 4, 1, 1, 0, 0},
+};
+
+class CustomLayoutGeometry : public ::testing::TestWithParam<CustomLayoutCase> {};
+
+TEST_P(CustomLayoutGeometry, CellsStripsAndMarginsOnTheCanvasLessTheMargins)
+{
+    const CustomLayoutCase& c = GetParam();
+    JobParams params;
+    params.layout = Layout{c.cols, c.rows};
+    params.total_w = c.total_w;
+    params.total_h = c.total_h;
+    params.gap = c.gap;
+    params.margin = c.margin;
+    const GridSpec made = make_grid_spec(params);
+    const CellGeometry& g = made.cells;
+    EXPECT_EQ(made.images_per_grid(), c.cols * c.rows);
+    EXPECT_EQ(made.cell_size(), (PixelSize{c.cell_w, c.cell_h}));
+    EXPECT_EQ(g.origin(0).x, c.margin);
+    EXPECT_EQ(g.origin(0).y, c.margin);
+    const CellOrigin last = g.origin(c.cols * c.rows - 1);
+    EXPECT_EQ(last.x, c.margin + (c.cols - 1) * (c.cell_w + c.gap));
+    EXPECT_EQ(last.y, c.margin + (c.rows - 1) * (c.cell_h + c.gap));
+    EXPECT_EQ(c.total_w - c.margin - (last.x + c.cell_w), c.strip_right);
+    EXPECT_EQ(c.total_h - c.margin - (last.y + c.cell_h), c.strip_bottom);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CustomLayoutGeometry, ::testing::ValuesIn(kCustomLayouts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Geometry, OriginsFillTheTopRowFirst)
 {

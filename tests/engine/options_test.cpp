@@ -4,6 +4,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/files/paths.h"
 #include "engine/options/number_reading.h"
@@ -379,6 +381,62 @@ TEST(CollectJobParams, EachNumericOptionFailsOnTextThatIsNoNumberOrDoesNotFit)
     }
 }
 
+TEST(CollectJobParams, ReadsTheLayoutMarginFormatQualityAndSizeLimitOrNamesTheBadOne)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<Option, std::string>> texts;
+        std::string failure;  // empty: the options read
+        std::optional<Layout> layout = std::nullopt;
+        int margin = 0;
+        OutputFormat format = OutputFormat::jpeg;
+        int quality = 95;
+        int max_kb = 0;
+    } cases[] = {
+        {"initial values", {}, ""},
+        {"layout off ignores its numbers", {{Option::layout_columns, "x"}, {Option::layout_rows, "99"}}, ""},
+        {"layout on", {{Option::layout, "true"}, {Option::layout_columns, " 1 "}, {Option::layout_rows, "3"}}, "",
+         Layout{1, 3}},
+        {"largest layout", {{Option::layout, "true"}, {Option::layout_columns, "8"}, {Option::layout_rows, "8"}},
+         "", Layout{8, 8}},
+        {"layout of one cell", {{Option::layout, "true"}, {Option::layout_columns, "1"}, {Option::layout_rows, "1"}},
+         "Custom layout 1 x 1 has one cell: a grid needs at least two."},
+        {"layout columns out of range", {{Option::layout, "true"}, {Option::layout_columns, "9"}},
+         R"(Layout columns: "9" is out of range (1 to 8).)"},
+        {"layout rows not a number", {{Option::layout, "true"}, {Option::layout_rows, "three"}},
+         R"(Layout rows: "three" is not a whole number.)"},
+        {"margin", {{Option::margin, "12"}}, "", std::nullopt, 12},
+        {"negative margin", {{Option::margin, "-1"}}, R"(Margin (px): "-1" is out of range (0 to 1000000).)"},
+        {"webp at quality 80 within 150 KB",
+         {{Option::format, " webp "}, {Option::quality, "80"}, {Option::max_kb, "150"}}, "", std::nullopt, 0,
+         OutputFormat::webp, 80, 150},
+        {"avif", {{Option::format, "avif"}}, "", std::nullopt, 0, OutputFormat::avif},
+        {"png", {{Option::format, "png"}}, "", std::nullopt, 0, OutputFormat::png},
+        {"format in the window's words", {{Option::format, "JPEG"}},
+         R"(Format: "JPEG" is not one of jpeg, webp, avif or png.)"},
+        {"quality 0", {{Option::quality, "0"}}, R"(Quality: "0" is out of range (1 to 100).)"},
+        {"quality 101", {{Option::quality, "101"}}, R"(Quality: "101" is out of range (1 to 100).)"},
+        {"negative size limit", {{Option::max_kb, "-5"}},
+         R"(Max file size (KB): "-5" is out of range (0 to 1000000).)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OptionTexts options = sample_options();
+        for (const auto& [option, text] : c.texts)
+            options[option] = text;
+        if (!c.failure.empty()) {
+            EXPECT_EQ(collect_failure(options), c.failure);
+            continue;
+        }
+        const JobParams params = collect_job_params(options, JobMode::run);
+        EXPECT_EQ(params.layout, c.layout);
+        EXPECT_EQ(params.margin, c.margin);
+        EXPECT_EQ(params.format, c.format);
+        EXPECT_EQ(params.quality, c.quality);
+        EXPECT_EQ(params.max_kb, c.max_kb);
+    }
+}
+
 TEST(CollectJobParams, FirstFailureInReadingOrderIsReported)
 {
     // Every numeric option is bad; repairing them one by one in reading order
@@ -510,6 +568,11 @@ TEST(JobParams, DefaultsAreTheInitialValuesOfTheOptionTable)
     EXPECT_FALSE(params.skip_unreadable);
     EXPECT_EQ(params.fit, CellFit::stretch);
     EXPECT_FALSE(params.reading.upright || params.reading.srgb || params.reading.heif);
+    EXPECT_FALSE(params.layout);
+    EXPECT_EQ(params.margin, 0);
+    EXPECT_EQ(params.format, OutputFormat::jpeg);
+    EXPECT_EQ(params.quality, 95);
+    EXPECT_EQ(params.max_kb, 0);
 }
 
 }  // namespace

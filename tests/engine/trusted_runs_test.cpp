@@ -243,20 +243,29 @@ TEST_F(TrustedRunTest, TheSameSeedMakesTheSameGridsAndTheRecordedSeedRepeatsARun
     EXPECT_EQ(run_into("repeated", std::stoull(seed)), unseeded);
 }
 
-TEST(GridFileName, PadsTheNumberToTheDigitsAndWritesLargerNumbersInFull)
+TEST(GridFileName, PadsTheNumberToTheDigitsWritesLargerNumbersInFullAndEndsInTheFormatsExtension)
 {
     struct Case {
         long long number;
         const char* slug;
         int digits;
+        OutputFormat format;
         const char* name;
     };
+    constexpr OutputFormat jpeg = OutputFormat::jpeg;
     const Case cases[] = {
-        {7, "", 0, "7.jpg"},       {7, "summer-sale", 1, "7-summer-sale.jpg"}, {7, "", 4, "0007.jpg"},
-        {123, "x", 4, "0123-x.jpg"}, {12345, "", 4, "12345.jpg"},              {10, "", 1, "10.jpg"},
+        {7, "", 0, jpeg, "7.jpg"},
+        {7, "summer-sale", 1, jpeg, "7-summer-sale.jpg"},
+        {7, "", 4, jpeg, "0007.jpg"},
+        {123, "x", 4, jpeg, "0123-x.jpg"},
+        {12345, "", 4, jpeg, "12345.jpg"},
+        {10, "", 1, jpeg, "10.jpg"},
+        {7, "summer-sale", 0, OutputFormat::webp, "7-summer-sale.webp"},
+        {7, "", 3, OutputFormat::avif, "007.avif"},
+        {12, "x", 0, OutputFormat::png, "12-x.png"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(grid_file_name(c.number, c.slug, c.digits).string(), c.name)
+        EXPECT_EQ(grid_file_name(c.number, c.slug, c.digits, c.format).string(), c.name)
             << c.number << " with " << c.digits << " digits";
 }
 

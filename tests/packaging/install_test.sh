@@ -111,6 +111,10 @@ done <<'CASES'
 --text-place t|top top-left top-right
 --mark-on |cells grid
 --no-text-outline --mark-o|--mark-on --mark-opacity
+--format |avif jpeg png webp
+--format=w|webp
+--m|--margin --mark-margin --mark-on --mark-opacity --mark-place --mark-size --mark-text --max-kb
+--layout |
 CASES
 
 finish "installed tree"

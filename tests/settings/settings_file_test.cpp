@@ -45,8 +45,8 @@ protected:
     }
 };
 
-// The members added after the reading options, at their initial values, as the file lists them last.
-const std::string kLaterMembers =
+// The members the marks added, at their initial values, as the file lists them.
+const std::string kMarkMembers =
     "  \"mark_place\": \"full\",\n"
     "  \"mark_size\": 25,\n"
     "  \"mark_margin\": 3,\n"
@@ -58,8 +58,18 @@ const std::string kLaterMembers =
     "  \"text_color\": \"white\",\n"
     "  \"text_opacity\": 80,\n"
     "  \"text_font\": \"Sans Bold\",\n"
-    "  \"text_outline\": true,\n"
-    "  \"existing\": \"replace\"\n";
+    "  \"text_outline\": true,\n";
+
+// The members the layouts and output formats added after them, at their
+// initial values, as the file lists them last.
+const std::string kShapeMembers =
+    "  \"layout\": false,\n"
+    "  \"layout_columns\": 3,\n"
+    "  \"layout_rows\": 3,\n"
+    "  \"margin\": 0,\n"
+    "  \"format\": \"jpeg\",\n"
+    "  \"quality\": 95,\n"
+    "  \"max_kb\": 0\n";
 
 TEST_F(SettingsFileTest, WritesTheExactLayout)
 {
@@ -87,7 +97,7 @@ TEST_F(SettingsFileTest, WritesTheExactLayout)
               "  \"upright\": false,\n"
               "  \"srgb\": false,\n"
               "  \"heif\": false,\n" +
-                  kLaterMembers + "}");
+                  kMarkMembers + kShapeMembers + "}");
     EXPECT_EQ(files_below(dir.path()), std::vector<std::string>{".quillmere_config.json"});  // no temporary left
 }
 
@@ -377,14 +387,16 @@ TEST_F(SettingsFileTest, AFileFromBeforeTheReadingOptionsKeepsItsLayoutAndGainsT
         "}";
     write_bytes(paths.current, before);
     const OptionTexts loaded = options_from_settings(load_config(paths));
-    for (const Option option : {Option::fit, Option::upright, Option::srgb, Option::heif})
+    for (const Option option : {Option::fit, Option::upright, Option::srgb, Option::heif, Option::layout,
+                                Option::layout_columns, Option::margin, Option::format, Option::quality,
+                                Option::max_kb})
         EXPECT_EQ(loaded[option], option_row(option).initial) << option_row(option).key;
 
     save_config(settings_from_options(loaded), paths);
     const std::string kept = before.substr(0, before.size() - 2);  // all but the closing line break and brace
     EXPECT_EQ(read_bytes(paths.current),
               kept + ",\n  \"fit\": \"stretch\",\n  \"upright\": false,\n  \"srgb\": false,\n  \"heif\": false,\n" +
-                  kLaterMembers + "}");
+                  kMarkMembers + kShapeMembers + "}");
 }
 
 TEST_F(SettingsFileTest, AnUnknownOrMistypedReadingOptionGetsItsDefaultAlone)
