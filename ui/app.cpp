@@ -58,6 +58,7 @@ App::Parts App::parts()
     parts.srgb_check = srgb_check;
     parts.heif_check = heif_check;
     parts.mark_controls = mark_controls;
+    parts.shape_controls = shape_controls;
     parts.estimate_label = estimate_label;
     parts.option_pages = option_pages;
     parts.preview_button = preview_button;

@@ -83,6 +83,8 @@ public:
         FlagCheckBox* srgb_check;
         FlagCheckBox* heif_check;
         std::vector<QWidget*> mark_controls;  // the Watermark page's, row by row
+        // Custom layout, its columns and rows, margin, format, quality, max file size.
+        std::vector<QWidget*> shape_controls;
         QLabel* estimate_label;
         QTabWidget* option_pages;
         QPushButton* preview_button;
@@ -196,6 +198,8 @@ private:
     FlagCheckBox* srgb_check = nullptr;
     FlagCheckBox* heif_check = nullptr;
     std::vector<QWidget*> mark_controls;  // the Watermark page's, row by row
+    // Custom layout, its columns and rows, margin, format, quality, max file size.
+    std::vector<QWidget*> shape_controls;
     QLabel* estimate_label = nullptr;
     QTabWidget* option_pages = nullptr;  // Grid, Photos, Output (option_pages.h)
     QPushButton* preview_button = nullptr;

@@ -121,7 +121,8 @@ void App::build_ui()
     folder_drops->watch_window();
 
     // Last of all, so that building itself runs no estimate.
-    for (const Option watched : {Option::input, Option::output, Option::watermark, Option::per, Option::heif})
+    for (const Option watched : {Option::input, Option::output, Option::watermark, Option::per, Option::heif,
+                                 Option::layout, Option::layout_columns, Option::layout_rows})
         connect(&value(watched), &ObservableValue::written, this, &App::update_estimate);
 }
 
@@ -234,6 +235,35 @@ QWidget* App::build_options()
     place(grid_page, Option::prefix, 3, 1, prefix, 24);
     start_number_spin = new TextSpinBox(value(Option::startnum), 1, 1000000);
     place(grid_page, Option::startnum, 3, 3, start_number_spin, 10);
+    // Beside the grid's own options: a layout of the user's columns and rows
+    // instead of images per grid, and a margin around the cells.
+    grid_page->setColumnStretch(4, 0);
+    grid_page->setColumnStretch(6, 1);
+    auto* layout_check = new FlagCheckBox(value(Option::layout), qt_text(option_row(Option::layout).label));
+    new ToolTip(layout_check, qt_text(option_row(Option::layout).tooltip));
+    grid_page->addWidget(layout_check, 0, 4, Qt::AlignRight | Qt::AlignVCenter);
+    auto* layout_sides = new QWidget;
+    auto* sides = new QHBoxLayout(layout_sides);
+    sides->setContentsMargins(0, 0, 0, 0);
+    auto* layout_columns = new TextSpinBox(value(Option::layout_columns), 1, 8);
+    auto* layout_rows = new TextSpinBox(value(Option::layout_rows), 1, 8);
+    for (auto [option, spin] : {std::pair{Option::layout_columns, layout_columns}, std::pair{Option::layout_rows, layout_rows}}) {
+        spin->setFixedWidth(char_width(spin, 5));
+        new ToolTip(spin, qt_text(option_row(option).tooltip));
+    }
+    sides->addWidget(layout_columns);
+    sides->addWidget(new QLabel("×"));
+    sides->addWidget(layout_rows);
+    grid_page->addWidget(layout_sides, 0, 5, Qt::AlignLeft | Qt::AlignVCenter);
+    auto* margin_spin = new TextSpinBox(value(Option::margin), 0, 1000);
+    place(grid_page, Option::margin, 2, 5, margin_spin, 8);
+    shape_controls = {layout_check, layout_columns, layout_rows, margin_spin};
+    // Tab reads the page row by row, the controls beside the grid's own included.
+    QWidget* const grid_page_order[] = {requested_spin, per_grid_choice,  layout_check,      layout_columns,
+                                        layout_rows,    canvas_size_choice, upscale_choice,  gap_spin,
+                                        background_entry, margin_spin,    prefix,            start_number_spin};
+    for (std::size_t i = 1; i < std::size(grid_page_order); ++i)
+        setTabOrder(grid_page_order[i - 1], grid_page_order[i]);
     estimate_label = new QLabel("Max grids available: –");
     estimate_label->setContentsMargins(6, 4, 6, 0);
     grid_page->addWidget(estimate_label, 4, 0, 1, 4, Qt::AlignLeft);
@@ -253,7 +283,15 @@ QWidget* App::build_options()
     QGridLayout* output_page = new_page(2);
     digits_spin = new TextSpinBox(value(Option::digits), 0, 6);
     place(output_page, Option::digits, 0, 1, digits_spin, 8);
-    output_page->addWidget(build_check_row({{Option::record, &record_check}}), 1, 0, 1, 5,
+    // The files' format, and how small they must be.
+    auto* format_choice = new ChoiceBox(value(Option::format), option_row(Option::format).choices);
+    place(output_page, Option::format, 0, 3, format_choice, 8);
+    auto* quality_spin = new TextSpinBox(value(Option::quality), 1, 100);
+    place(output_page, Option::quality, 1, 1, quality_spin, 8);
+    auto* max_kb_spin = new TextSpinBox(value(Option::max_kb), 0, 1000000);
+    place(output_page, Option::max_kb, 1, 3, max_kb_spin, 10);
+    shape_controls.insert(shape_controls.end(), {format_choice, quality_spin, max_kb_spin});
+    output_page->addWidget(build_check_row({{Option::record, &record_check}}), 2, 0, 1, 5,
                            Qt::AlignLeft | Qt::AlignVCenter);
     // Checked, a run keeps the grid files that are already there: started
     // again, a run cut short makes only the grids it had not saved.
@@ -264,7 +302,7 @@ QWidget* App::build_options()
     auto* existing_layout = new QHBoxLayout(existing_row);
     existing_layout->setContentsMargins(6, 0, 0, 0);
     existing_layout->addWidget(existing_check);
-    output_page->addWidget(existing_row, 2, 0, 1, 5, Qt::AlignLeft | Qt::AlignVCenter);
+    output_page->addWidget(existing_row, 3, 0, 1, 5, Qt::AlignLeft | Qt::AlignVCenter);
 
     // Watermark: how each grid's own mark is laid, then a line of text drawn
     // on every grid; three labelled controls a row, so the page is no taller

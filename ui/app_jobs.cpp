@@ -62,8 +62,10 @@ void App::set_running(bool running)
         srgb_check,     heif_check};
     for (QWidget* control : option_controls)
         control->setEnabled(!running);
-    for (QWidget* control : mark_controls)
-        control->setEnabled(!running);
+    for (const auto* controls : {&mark_controls, &shape_controls}) {
+        for (QWidget* control : *controls)
+            control->setEnabled(!running);
+    }
     run_button->setEnabled(!running);
     preview_button->setEnabled(!running);
     cancel_button->setEnabled(running);

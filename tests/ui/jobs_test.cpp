@@ -79,6 +79,8 @@ protected:
         };
         for (QWidget* control : ui.mark_controls)
             lockable.emplace_back("a control of the Watermark page", control);
+        for (QWidget* control : ui.shape_controls)
+            lockable.emplace_back("a layout or output control", control);
         for (const auto& [name, control] : lockable) {
             if (control->isEnabled() == locked)
                 return ::testing::AssertionFailure() << name << (locked ? " is enabled" : " is disabled");

@@ -51,9 +51,11 @@ TEST_F(OptionPages, HoldTheGridsOptionsThenThePhotosThenTheOutputsThenTheMarks)
     const Page pages[] = {
         {"Grid",
          {ui.requested_spin, ui.per_grid_choice, ui.canvas_size_choice, ui.upscale_choice, ui.gap_spin,
-          ui.background_entry, ui.start_number_spin, ui.estimate_label}},
+          ui.background_entry, ui.start_number_spin, ui.estimate_label, ui.shape_controls[0], ui.shape_controls[1],
+          ui.shape_controls[2], ui.shape_controls[3]}},
         {"Photos", {ui.fit_choice, ui.upright_check, ui.srgb_check, ui.heif_check, ui.skip_check}},
-        {"Output", {ui.digits_spin, ui.record_check, ui.existing_check}},
+        {"Output", {ui.digits_spin, ui.record_check, ui.existing_check, ui.shape_controls[4], ui.shape_controls[5],
+                    ui.shape_controls[6]}},
         {"Watermark", ui.mark_controls},
     };
     ASSERT_EQ(ui.option_pages->count(), 4);
