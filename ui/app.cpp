@@ -13,6 +13,7 @@
 #include "ui/option_pages.h"
 #include "ui/preview_view.h"
 #include "ui/qt_text.h"
+#include "ui/remembered_seed.h"
 
 namespace quillmere {
 
@@ -155,12 +156,15 @@ void App::load_settings()
     for (const OptionRow& row : kOptions)
         value(row.option).set(QString::fromStdString(restored[row.option]));
     option_pages->setCurrentIndex(remembered_page(cfg));
+    last_seed = remembered_seed(cfg);
 }
 
 void App::save_settings()
 {
     SettingsRecord cfg = settings_from_options(option_texts());
     remember_page(cfg, option_pages->currentIndex());
+    if (last_seed)
+        remember_seed(cfg, *last_seed);
     save_config(cfg);
 }
 

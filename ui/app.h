@@ -229,6 +229,9 @@ private:
     QImage preview_full_size;  // the grid of the preview shown, as the worker made it
     // The shuffle of the last preview, until a run has completed with it.
     std::optional<std::uint64_t> previewed_seed;
+    // The shuffle of the run started last, remembered in the settings file:
+    // a run that keeps existing grids takes it again.
+    std::optional<std::uint64_t> last_seed;
     // Where the last run saves its grids: the output folder's subfolder named
     // like the input folder. Open Output Folder opens it once a grid is saved.
     QString run_folder;

@@ -89,17 +89,29 @@ void App::start_run()
     std::optional<JobParams> params = checked_params(JobMode::run);
     if (!params)
         return;
+    // What was previewed is what is saved: the run shuffles as the preview
+    // did. A run that keeps the grids already there finishes the last run,
+    // so it shuffles as that one did; any other shuffles afresh.
+    QString seed_line;
+    if (previewed_seed) {
+        params->seed = previewed_seed;
+        seed_line = QString("Using the previewed shuffle, seed %1.\n").arg(*previewed_seed);
+    } else if (params->existing == ExistingGrids::skip && last_seed) {
+        params->seed = last_seed;
+        seed_line = QString("Keeping the grids already there; using the shuffle of the last run, seed %1.\n")
+                        .arg(*last_seed);
+    } else {
+        params->seed = draw_seed();
+    }
+    last_seed = params->seed;
     save_settings();
     run_folder = folder_of_grids(*params);
     open_output_button->setEnabled(false);
     set_running(true);
     cancel_requested->store(false);
     log_clear();
-    // What was previewed is what is saved: the run shuffles as the preview did.
-    if (previewed_seed) {
-        params->seed = previewed_seed;
-        log_write(QString("Using the previewed shuffle, seed %1.\n").arg(*previewed_seed));
-    }
+    if (!seed_line.isEmpty())
+        log_write(seed_line);
     // A preview from before shows no grid of this run, and none is made while it runs.
     clear_preview();
     status("Working…");

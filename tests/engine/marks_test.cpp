@@ -90,7 +90,7 @@ void expect_quadrants(const vips::VImage& image, PixelRect box)
     expect_color(image, right, bottom, {255, 255, 0});
 }
 
-GridSpec marked_spec(int per, int width, int height, int gap, ImageMarkStyle mark, TextMarkStyle text = {})
+GridSpec marked_grid_look(int per, int width, int height, int gap, ImageMarkStyle mark, TextMarkStyle text = {})
 {
     JobParams params;
     params.images_per_grid = per;
@@ -130,8 +130,8 @@ TEST(ImageMarkPlaces, EachPlaceLaysTheWholeMarkWhereItBelongsTheRightWayRound)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const GridSpec spec = marked_spec(2, 200, 400, 0, {c.place, c.size, c.margin, 100, MarkOn::grid});
-        const vips::VImage marked = apply_watermark(flat(200, 400, kGrey), dir / "mark.png", {}, nullptr, spec.mark);
+        const GridSpec look = marked_grid_look(2, 200, 400, 0, {c.place, c.size, c.margin, 100, MarkOn::grid});
+        const vips::VImage marked = apply_watermark(flat(200, 400, kGrey), dir / "mark.png", {}, nullptr, look.mark);
         expect_near_box(ink_box(marked, {0, 0, 200, 400}, kGrey), c.box);
         expect_quadrants(marked, c.box);
     }
@@ -142,8 +142,8 @@ TEST(ImageMarkPlaces, ATilePatternIsCentredAndSpacedByTheMargin)
     TempDir dir;
     write_quadrant_mark(dir / "mark.png");
     // 50 x 25 copies 6 apart: 3 across (162 wide) and 12 down (366 high), centred.
-    const GridSpec spec = marked_spec(2, 200, 400, 0, {MarkPlace::tile, 25, 3, 100, MarkOn::grid});
-    const vips::VImage marked = apply_watermark(flat(200, 400, kGrey), dir / "mark.png", {}, nullptr, spec.mark);
+    const GridSpec look = marked_grid_look(2, 200, 400, 0, {MarkPlace::tile, 25, 3, 100, MarkOn::grid});
+    const vips::VImage marked = apply_watermark(flat(200, 400, kGrey), dir / "mark.png", {}, nullptr, look.mark);
     expect_near_box(ink_box(marked, {0, 0, 200, 400}, kGrey), {19, 17, 162, 366});
     expect_quadrants(marked, {19, 17, 50, 25});
     expect_quadrants(marked, {131, 358, 50, 25});
@@ -169,11 +169,11 @@ TEST(ImageMarkPlaces, OnCellsEveryCellTakesTheMarkPlacedWithinItAndTheGapStaysCl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const GridSpec spec = marked_spec(4, 210, 410, 10, c.style);
-        const vips::VImage marked = apply_watermark(flat(210, 410, kGrey), dir / "mark.png", {}, nullptr, spec.mark);
+        const GridSpec look = marked_grid_look(4, 210, 410, 10, c.style);
+        const vips::VImage marked = apply_watermark(flat(210, 410, kGrey), dir / "mark.png", {}, nullptr, look.mark);
         for (int cell = 0; cell < 4; ++cell) {
             SCOPED_TRACE(cell);
-            const CellOrigin origin = spec.cells.origin(cell);
+            const CellOrigin origin = look.cells.origin(cell);
             const PixelRect box{origin.x + c.box.x, origin.y + c.box.y, c.box.width, c.box.height};
             expect_near_box(ink_box(marked, {origin.x, origin.y, 100, 200}, kGrey), box);
             if (c.style.place != MarkPlace::tile)
@@ -195,9 +195,9 @@ TEST(ImageMarkPlaces, OpacityMultipliesTheMarksOwnAlpha)
     const Case cases[] = {{0, {100, 100, 100}}, {50, {125, 75, 75}}, {100, {150, 50, 50}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opacity);
-        const GridSpec spec = marked_spec(2, 60, 120, 0, {MarkPlace::full, 25, 3, c.opacity, MarkOn::grid});
+        const GridSpec look = marked_grid_look(2, 60, 120, 0, {MarkPlace::full, 25, 3, c.opacity, MarkOn::grid});
         const vips::VImage marked =
-            apply_watermark(flat(60, 120, {100, 100, 100}), dir / "half.png", {}, nullptr, spec.mark);
+            apply_watermark(flat(60, 120, {100, 100, 100}), dir / "half.png", {}, nullptr, look.mark);
         const auto pixel = pixel_at(marked, 30, 60);
         for (int band = 0; band < 3; ++band)
             EXPECT_NEAR(pixel[band], c.expected[band], 1);
@@ -206,9 +206,9 @@ TEST(ImageMarkPlaces, OpacityMultipliesTheMarksOwnAlpha)
 
 TEST(ImageMarkPlaces, OpacityZeroReadsNoMarkAndLeavesTheGridAsItIs)
 {
-    const GridSpec spec = marked_spec(2, 60, 120, 0, {MarkPlace::center, 25, 3, 0, MarkOn::grid});
+    const GridSpec look = marked_grid_look(2, 60, 120, 0, {MarkPlace::center, 25, 3, 0, MarkOn::grid});
     const vips::VImage grid = flat(60, 120, kGrey);
-    const vips::VImage marked = apply_watermark(grid, "/no/such/mark.png", {}, nullptr, spec.mark);
+    const vips::VImage marked = apply_watermark(grid, "/no/such/mark.png", {}, nullptr, look.mark);
     EXPECT_FALSE(ink_box(marked, {0, 0, 60, 120}, kGrey));
 }
 
@@ -259,12 +259,12 @@ TEST_F(MarkedJob, OnCellsEveryCellOfAGridCarriesItsOwnMarkAndNoTwoGridsShareOne)
     params.mark = {MarkPlace::center, 50, 3, 100, MarkOn::cells};
     const std::vector<std::string> lines = run_job_lines(params);
     ASSERT_EQ(lines.back(), "done: 2/2");
-    const GridSpec spec = make_grid_spec(params);
+    const GridSpec look = make_grid_spec(params);
     std::set<std::vector<double>> grid_marks;
     for (int number = 1; number <= 2; ++number) {
         std::vector<std::vector<double>> cell_marks;
         for (int cell = 0; cell < 4; ++cell) {
-            const CellOrigin origin = spec.cells.origin(cell);
+            const CellOrigin origin = look.cells.origin(cell);
             std::vector<double> pixel = pixel_at(grid(number), origin.x + 47, origin.y + 97);
             for (double& value : pixel)
                 value = value > 128 ? 250 : 20;  // JPEG's tolerance, within the marks' colors
@@ -309,9 +309,9 @@ TEST_F(MarkedJob, TextTakesItsGridsNumberAndFolderAndStaysInItsAnchoredBox)
     params.text_mark.size = 8;
     params.text_mark.opacity = 100;
     ASSERT_EQ(run_job_lines(params).back(), "done: 4/4");
-    const GridSpec spec = make_grid_spec(params);
-    ASSERT_EQ(spec.text.height, 16);
-    ASSERT_EQ(spec.text.margin, 6);
+    const GridSpec look = make_grid_spec(params);
+    ASSERT_EQ(look.text.height, 16);
+    ASSERT_EQ(look.text.margin, 6);
     const std::filesystem::path first = dir / "out/shoot/001.jpg", second = dir / "out/shoot/002.jpg";
     const auto box = ink_box(vips::VImage::new_from_file(first.c_str()), {0, 0, 200, 400}, kGrey);
     ASSERT_TRUE(box);
@@ -369,14 +369,14 @@ TEST(TextMark, LongRightToLeftAndCombiningTextsFitInsideWhatTheyCover)
         style.text = c.text;
         style.place = MarkPlace::top_left;
         style.size = 10;
-        const GridSpec spec = marked_spec(4, 210, 410, 10, {MarkPlace::full, 25, 3, 100, c.on}, style);
-        const vips::VImage marked = draw_text_mark(flat(210, 410, kGrey), c.text, spec.text).copy_memory();
-        for (const PixelRect& area : spec.text.areas) {
+        const GridSpec look = marked_grid_look(4, 210, 410, 10, {MarkPlace::full, 25, 3, 100, c.on}, style);
+        const vips::VImage marked = draw_text_mark(flat(210, 410, kGrey), c.text, look.text).copy_memory();
+        for (const PixelRect& area : look.text.areas) {
             const auto ink = ink_box(marked, area, kGrey);
             ASSERT_TRUE(ink) << "some ink in every area";
-            EXPECT_GE(ink->x, area.x + spec.text.margin);
-            EXPECT_GE(ink->y, area.y + spec.text.margin);
-            EXPECT_LE(ink->x + ink->width, area.x + area.width - spec.text.margin);
+            EXPECT_GE(ink->x, area.x + look.text.margin);
+            EXPECT_GE(ink->y, area.y + look.text.margin);
+            EXPECT_LE(ink->x + ink->width, area.x + area.width - look.text.margin);
         }
         EXPECT_FALSE(ink_box(marked, {0, 390, 210, 20}, kGrey)) << "nothing at the foot of the grid";
     }

@@ -365,6 +365,27 @@ TEST_F(JobsTest, ARunAfterAPreviewSavesThePreviewedGridsThenTheNextShufflesAnew)
     EXPECT_FALSE(log_lines().front().startsWith("Using the previewed shuffle"));
 }
 
+TEST_F(JobsTest, ARunKeepingTheGridsThereFinishesTheLastRunWithItsShuffle)
+{
+    // Distinct photos, so that another shuffle would make another grid 2.
+    fs::remove_all(input);
+    for (int i = 0; i < 8; ++i)
+        write_solid_image(input / (std::to_string(i) + ".png"), 8, 8, {std::uint8_t(i * 30), 90, 160});
+    ASSERT_TRUE(start(ui.run_button));
+    ASSERT_TRUE(wait_for_status("Done. Created 4 grid(s).")) << status().toStdString();
+    const SettingsRecord saved = load_config({home / ".quillmere_config.json", home / ".tessvane_config.json"});
+    ASSERT_TRUE(saved.contains("last_seed"));
+    const std::string grid_two = read_bytes(output / "shoot/2.jpg");
+    fs::remove(output / "shoot/2.jpg");  // as if the run had been cut short there
+
+    ui.existing_check->click();
+    ASSERT_TRUE(start(ui.run_button));
+    ASSERT_TRUE(wait_for_status("Done. Created 1 grid(s); 3 kept.")) << status().toStdString();
+    EXPECT_EQ(log_lines().front().toStdString(), "Keeping the grids already there; using the shuffle of the last run, seed " +
+                                                     saved["last_seed"].get<std::string>() + ".");
+    EXPECT_EQ(read_bytes(output / "shoot/2.jpg"), grid_two);
+}
+
 TEST_F(JobsTest, PreviewShowsTheFirstGridFittedToThePanelAndSavesNothing)
 {
     // A preview needs no output folder, keeps the log and the progress bar,
