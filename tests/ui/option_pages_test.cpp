@@ -127,7 +127,7 @@ TEST_F(OptionPages, CtrlTabAndCtrlPageDownTurnThePages)
     EXPECT_EQ(ui.option_pages->currentIndex(), 0);
 }
 
-TEST_F(OptionPages, TheOpenPageIsSavedAfterTheOptionsWhenARunStarts)
+TEST_F(OptionPages, TheOpenPageAndTheShuffleAreSavedAfterTheOptionsWhenARunStarts)
 {
     write_images(home / "shoot", 2);
     ui.value(Option::input).set(qtext(home / "shoot"));
@@ -137,9 +137,12 @@ TEST_F(OptionPages, TheOpenPageIsSavedAfterTheOptionsWhenARunStarts)
     ui.run_button->click();
     ASSERT_TRUE(process_until([&] { return ui.status_label->text().startsWith("Done."); }));
     const SettingsRecord saved = load_config({home / ".quillmere_config.json", home / ".tessvane_config.json"});
-    ASSERT_FALSE(saved.empty());
-    EXPECT_EQ(saved.back(), "output");
-    EXPECT_EQ(std::prev(saved.end()).key(), "options_page");
+    ASSERT_GE(saved.size(), 2u);
+    // The open page after the options, then the run's shuffle.
+    const auto page = std::prev(saved.end(), 2);
+    EXPECT_EQ(page.key(), "options_page");
+    EXPECT_EQ(*page, "output");
+    EXPECT_EQ(std::prev(saved.end()).key(), "last_seed");
 }
 
 TEST_F(RestoredWindowTest, TheRememberedPageOpensAndAnyOtherFileOpensGrid)
