@@ -38,27 +38,28 @@ std::string encode_image(const vips::VImage& image, OutputFormat format, int qua
     // Without the profile every piece of metadata is stripped, as grids
     // were always saved; with it, the image is bare but for the profile.
     const vips::VImage saved = srgb_profile ? tagged_srgb(image) : image;
+    // Each saver hands back the encoded bytes as a blob the caller owns.
+    vips::VOption* options = vips::VImage::option()->set("strip", !srgb_profile);
     VipsBlob* blob = nullptr;
-    vips::VOption* options = vips::VImage::option()->set("buffer", &blob)->set("strip", !srgb_profile);
     switch (format) {
     case OutputFormat::jpeg:
         // No chroma subsampling: at high quality the point is fidelity, and
         // 4:2:0 visibly softens the hard coloured edges of gaps and marks.
         // Optimised Huffman tables make files smaller at no cost in quality.
-        saved.jpegsave_buffer(options->set("Q", quality)
-                                  ->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF)
-                                  ->set("optimize_coding", true));
+        blob = saved.jpegsave_buffer(options->set("Q", quality)
+                                         ->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF)
+                                         ->set("optimize_coding", true));
         break;
     case OutputFormat::webp:
-        saved.webpsave_buffer(options->set("Q", quality));
+        blob = saved.webpsave_buffer(options->set("Q", quality));
         break;
     case OutputFormat::avif:
-        saved.heifsave_buffer(options->set("Q", quality)
-                                  ->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_AV1)
-                                  ->set("bitdepth", 8));
+        blob = saved.heifsave_buffer(options->set("Q", quality)
+                                         ->set("compression", VIPS_FOREIGN_HEIF_COMPRESSION_AV1)
+                                         ->set("bitdepth", 8));
         break;
     case OutputFormat::png:
-        saved.pngsave_buffer(options);
+        blob = saved.pngsave_buffer(options);
         break;
     }
     return take_bytes(blob);
