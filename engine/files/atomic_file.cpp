@@ -50,17 +50,20 @@ void write_atomically(const std::filesystem::path& target,
     }
 }
 
+void write_whole_file(const std::filesystem::path& file, std::string_view bytes)
+{
+    errno = 0;
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    stream.close();
+    if (!stream)
+        throw std::filesystem::filesystem_error("Cannot write", file,
+                                                std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
+}
+
 void write_bytes_atomically(const std::filesystem::path& target, std::string_view bytes)
 {
-    write_atomically(target, [&](const std::filesystem::path& temporary) {
-        errno = 0;
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        stream.close();
-        if (!stream)
-            throw std::filesystem::filesystem_error("Cannot write", temporary,
-                                                    std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
-    });
+    write_atomically(target, [&](const std::filesystem::path& temporary) { write_whole_file(temporary, bytes); });
 }
 
 }  // namespace quillmere

@@ -21,6 +21,10 @@ std::filesystem::path temporary_beside(const std::filesystem::path& target);
 void write_atomically(const std::filesystem::path& target,
                       const std::function<void(const std::filesystem::path& temporary)>& write);
 
+// `bytes` as the whole content of `file`, which is made or emptied first.
+// Throws std::filesystem::filesystem_error with the system's reason.
+void write_whole_file(const std::filesystem::path& file, std::string_view bytes);
+
 // write_atomically() with `bytes` as the whole content. A write that fails
 // throws std::filesystem::filesystem_error with the system's reason.
 void write_bytes_atomically(const std::filesystem::path& target, std::string_view bytes);

@@ -29,8 +29,13 @@ SavedGrid save_grid(const vips::VImage& image, const std::filesystem::path& targ
 {
     const std::string context = "Cannot save '" + path_text(target) + "'";
     try {
-        const FittedEncoding file = with_vips_context(context, [&] { return encoded(image, encoding); });
-        write_bytes_atomically(target, file.bytes);
+        // The temporary file comes first: an unwritable folder fails before
+        // any encoding work, and the grid's place is held while it is encoded.
+        FittedEncoding file;
+        write_atomically(target, [&](const std::filesystem::path& temporary) {
+            file = with_vips_context(context, [&] { return encoded(image, encoding); });
+            write_whole_file(temporary, file.bytes);
+        });
         return {file.quality, file.bytes.size(), file.fits};
     } catch (const std::filesystem::filesystem_error& error) {
         throw std::runtime_error(context + ": " + error.code().message());
