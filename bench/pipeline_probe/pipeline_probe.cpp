@@ -18,10 +18,9 @@
 
 #include <vips/vips8>
 
-#include "engine/job/option_table.h"
+#include "bench/probes/probe_options.h"
 #include "engine/library/imaging.h"
 #include "engine/library/save.h"
-#include "engine/options/option_texts.h"
 #include "engine/threads/grid_pipeline.h"
 #include "engine/worker/grid_making.h"
 #include "engine/worker/prepared_job.h"
@@ -45,17 +44,10 @@ int main(int argc, char** argv)
         return 2;
     }
     init_imaging(argv[0]);
-    OptionTexts texts;
-    for (int at = 1; at + 1 < argc; at += 2) {
-        const std::string name = std::string(argv[at]).substr(2);
-        const OptionRow* row = find_command_line_option(name);
-        if (!row) {
-            std::fprintf(stderr, "pipeline_probe: no option --%s\n", name.c_str());
-            return 2;
-        }
-        texts[row->option] = argv[at + 1];
-    }
-    const JobParams params = collect_job_params(texts, JobMode::run);
+    const std::optional<JobParams> read = probe_job_params(argc, argv, 1, JobMode::run, "pipeline_probe");
+    if (!read)
+        return 2;
+    const JobParams& params = *read;
     const PreparedJob job = prepare_job(params, 1);
     std::vector<const GridTask*> tasks;
     for (const PlannedFolder& folder : job.plan.folders) {
