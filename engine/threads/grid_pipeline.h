@@ -1,7 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <future>
+#include <memory>
 #include <vector>
 
 #include <vips/vips8>
@@ -45,7 +45,8 @@ private:
     MakeGrid make_;
     bool look_ahead_;
     std::size_t next_ = 0;  // the task that make_ahead() starts next
-    std::future<vips::VImage> ahead_;
+    struct Ahead;
+    std::shared_ptr<Ahead> ahead_;  // the grid in the making, if any
 };
 
 }  // namespace quillmere
