@@ -222,31 +222,28 @@ def job_section(job):
     if job == "J4":
         lines += ["", syscalls_line()]
     if job == "J4B":
-        lines += ["", j4_against_two_processes(data)]
+        lines += ["", j4_against_two_processes()]
     if notes:
         lines += ["", "Problems found by the checks:", ""] + notes
     return "\n".join(lines)
 
 
-def cpu_per_grid(data, tool):
-    cpu = data.get(tool, (None,) * 3)[2]
-    return None if cpu is None else cpu / J4_GRIDS * 1000
-
-
-def j4_against_two_processes(busy):
+def j4_against_two_processes():
     """One line: quillmere-batch against the two-process Pillow script, quiet (J4) and busy (J4B)."""
+    loops = (load_json(os.path.join(WORK, "meta.json")) or {}).get("busy_loops", "the")
     parts = []
-    for job, label in (("J4", "quiet"), ("J4B", "busy")):
+    for job, label in (("J4", "quiet"), ("J4B", f"beside {loops} busy loops")):
         ours, theirs = median_of(job, "quillmere"), median_of(job, "pillow_pool")
         if ours is None or theirs is None:
             parts.append(f"{label}: not measured")
             continue
+        cpu = [read_time_v(os.path.join(RESULTS, f"{job}-{tool}.time.txt"))[0] for tool in ("quillmere", "pillow_pool")]
+        per_grid = "" if None in cpu else (f", CPU per grid {cpu[0] / J4_GRIDS * 1000:.0f} ms against "
+                                           f"{cpu[1] / J4_GRIDS * 1000:.0f} ms")
         parts.append(f"{label} {ours:.2f} s against {theirs:.2f} s ({ours / theirs:.2f} times its time, "
-                     f"{'ahead' if ours < theirs else 'BEHIND'})")
-    cpu = [cpu_per_grid(busy, tool) for tool in ("quillmere", "pillow_pool")]
-    per_grid = "" if None in cpu else f"; CPU per grid when busy {cpu[0]:.0f} ms against {cpu[1]:.0f} ms"
+                     f"{'ahead' if ours < theirs else 'BEHIND'}{per_grid})")
     return ("Goal: quillmere-batch ahead of the two-process Pillow script on the quiet and on the busy machine; "
-            + ", ".join(parts) + per_grid + ".")
+            + "; ".join(parts) + ".")
 
 
 def syscalls_line():
@@ -295,13 +292,15 @@ def scale_section():
              "starting the program to that line (median), and the largest peak RSS of the runs (GNU time -v).", "",
              "| Tree | First grid (s) | Peak RSS (MB) | Goal | Verdict |", "|---|---:|---:|---|---|"]
     for case in scale["first_grid"]:
+        tree = f"{case['photos']:,} photos in {case['folders']:,} folders" + (f", {case['marks']:,} marks"
+                                                                              if case["marks"] else "")
         seconds = [s for s in case["first_grid_s"] if s is not None]
         if len(seconds) < len(case["first_grid_s"]):
-            lines.append(f"| {case['case']} in {case['folders']:,} folders | no grid saved | – | | FAILED |")
+            lines.append(f"| {tree} | no grid saved | – | | FAILED |")
             continue
         first, rss = sorted(seconds)[len(seconds) // 2], max(case["peak_rss_mb"])
         met = first <= case["goal_s"] and rss <= case["goal_mb"]
-        lines.append(f"| {case['case']} in {case['folders']:,} folders | {first:.2f} | {rss:.0f} | "
+        lines.append(f"| {tree} | {first:.2f} | {rss:.0f} | "
                      f"≤ {case['goal_s']:g} s, ≤ {case['goal_mb']} MB | {'met' if met else 'NOT met'} |")
     lines += ["", "`quillmere-batch --estimate --per 2` on the same trees (hyperfine):", "",
               "| Tree | Median (ms) | Answer |", "|---|---:|---:|"]
@@ -412,7 +411,8 @@ def main():
                  f"Linux {meta['kernel']}; load average at start {', '.join(f'{x:.2f}' for x in meta['load_at_start'])}.",
                  f"quillmere at {meta['commit']}{' with uncommitted engine changes' if meta.get('dirty') else ''}; "
                  f"Pillow {v.get('pillow')} (Python {v.get('python')}), {v.get('imagemagick')}, sharp {v.get('sharp')} "
-                 f"on Node {v.get('node')}, libjpeg-turbo {v.get('libjpeg-turbo')}, {v.get('hyperfine')}.",
+                 f"on Node {v.get('node')}, libjpeg-turbo {v.get('libjpeg-turbo')}, libwebp {v.get('libwebp', '–')}, "
+                 f"{v.get('hyperfine')}.",
                  "A run of some jobs or tools replaces only their rows; the other rows are those of earlier runs. "
                  "Each tool: a warm-up run, then timed runs (hyperfine; the Runs column); CPU time and peak "
                  "RSS from one more run under `/usr/bin/time -v` (RSS is the largest single process of the run). "

@@ -148,9 +148,8 @@ for job in J4 J4B; do
     skipped[$job/$tool]="not run: J4 is measured against the two-process Pillow script and the floor"
   done
 done
-for job in "${!job_args[@]}"; do
-  [[ $job == J4* ]] || skipped[$job/pillow_pool]="not run: the two-process Pillow script is measured on J4 only"
-done
+# Tools measured on some jobs only, left out of the others without a word.
+declare -A only_on=([pillow_pool]="J4 J4B")
 
 load_pids=()
 start_load() {
@@ -222,6 +221,7 @@ for job in "${job_list[@]}"; do
     cmd=$(tool_command "$tool" "$job" "$out")
     base=$results/$job-$tool
     rm -f "$base".*
+    [[ -z ${only_on[$tool]:-} || " ${only_on[$tool]} " == *" $job "* ]] || continue
     if [[ -n ${skipped[$job/$tool]:-} ]]; then
       echo "${skipped[$job/$tool]}" | tee "$base.skipped"
       continue
