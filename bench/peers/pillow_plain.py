@@ -148,13 +148,18 @@ def compose(sources, watermark, geometry, background, work=gridplan.CellWork(), 
 LOWEST_FITTING_QUALITY = 10
 
 
+def saved(grid, file, format, quality):
+    """Saves the grid to `file` (a path or a file object) at `quality`."""
+    if format == "jpeg":
+        grid.save(file, "JPEG", quality=quality, subsampling=0)
+    else:
+        grid.save(file, "WEBP", quality=quality)
+
+
 def encoded(grid, format, quality):
     """The grid's file at `quality`, in memory."""
     buffer = io.BytesIO()
-    if format == "jpeg":
-        grid.save(buffer, "JPEG", quality=quality, subsampling=0)
-    else:
-        grid.save(buffer, "WEBP", quality=quality)
+    saved(grid, buffer, format, quality)
     return buffer.getvalue()
 
 
@@ -181,16 +186,13 @@ def fitted(encode, highest, limit):
 def save(grid, path, encoding):
     """Writes the grid as `encoding` says; the "Too large" line when it does not fit, else None."""
     if not encoding.max_kb:
-        data = encoded(grid, encoding.format, encoding.quality)
-        warning = None
-    else:
-        data, quality, fits = fitted(lambda q: encoded(grid, encoding.format, q), encoding.quality,
-                                     encoding.max_kb * 1000)
-        warning = None if fits else (f"⚠ Too large: {path} does not fit in {encoding.max_kb} KB even at quality "
-                                     f"{quality}; saved at that quality, {-(-len(data) // 1000)} KB.")
+        saved(grid, path, encoding.format, encoding.quality)
+        return None
+    data, quality, fits = fitted(lambda q: encoded(grid, encoding.format, q), encoding.quality, encoding.max_kb * 1000)
     with open(path, "wb") as f:
         f.write(data)
-    return warning
+    return None if fits else (f"⚠ Too large: {path} does not fit in {encoding.max_kb} KB even at quality {quality}; "
+                              f"saved at that quality, {-(-len(data) // 1000)} KB.")
 
 
 def make_grid_file(task, plan, draft=False, ref_png=None, output=None):
