@@ -7,11 +7,18 @@
 #endif
 #include <csignal>
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 
 namespace quillmere {
+
+namespace {
+
+constexpr int kLibraryThreadsPerImage = 2;
+
+}  // namespace
 
 void init_imaging(const char* program_path)
 {
@@ -43,6 +50,15 @@ void init_imaging(const char* program_path)
             return;
         }
         vips_cache_set_max(0);
+        // A job already keeps two cores busy itself (two photos decoded side
+        // by side, a grid saved while the next is made). The library would
+        // also start a thread per processor for every image it evaluates,
+        // and on a machine of many processors those threads cost more than
+        // they give: measured on 15 processors, two each made J1 a quarter
+        // and a run of small grids a tenth faster than fifteen. A
+        // VIPS_CONCURRENCY the user sets is kept.
+        if (!g_getenv("VIPS_CONCURRENCY"))
+            vips_concurrency_set(std::min(vips_concurrency_get(), kLibraryThreadsPerImage));
         // Library warnings (a JPEG with stray bytes, say) would otherwise be
         // printed on stderr; real failures still arrive as errors.
         g_log_set_handler("VIPS", G_LOG_LEVEL_WARNING, [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {},
