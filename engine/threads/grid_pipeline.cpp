@@ -2,8 +2,8 @@
 
 namespace quillmere {
 
-GridPipeline::GridPipeline(std::vector<const GridTask*> tasks, MakeGrid make, bool look_ahead)
-    : tasks_(std::move(tasks)), make_(std::move(make)), look_ahead_(look_ahead)
+GridPipeline::GridPipeline(NextTask next_task, MakeGrid make, bool look_ahead)
+    : next_task_(std::move(next_task)), make_(std::move(make)), look_ahead_(look_ahead)
 {
 }
 
@@ -11,7 +11,7 @@ GridPipeline::~GridPipeline() { stop(); }
 
 void GridPipeline::stop()
 {
-    next_ = tasks_.size();
+    stopped_ = true;
     if (ahead_.valid())
         ahead_ = {};  // the future of std::async waits for its thread as it goes
 }
@@ -28,15 +28,15 @@ vips::VImage GridPipeline::take()
 
 void GridPipeline::make_ahead()
 {
-    if (next_ == tasks_.size())
+    std::optional<GridTask> task = stopped_ ? std::nullopt : next_task_();
+    if (!task)
         return;
-    const GridTask* task = tasks_[next_++];
-    ahead_ = std::async(std::launch::async, [this, task] {
+    ahead_ = std::async(std::launch::async, [this, task = std::move(*task)] {
         // The library keeps buffers per thread; hand them back when the grid is made.
         struct ThreadEnd {
             ~ThreadEnd() { vips_thread_shutdown(); }
         } end;
-        return make_(*task);
+        return make_(task);
     });
 }
 
