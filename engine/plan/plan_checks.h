@@ -59,8 +59,8 @@ private:
 // watermarks, throw PlanRefused. Each with one line that names the cause and
 // what to do. A preview writes no grid, so nothing is checked for it.
 // Returns the guard for the rest of the run, with what the checks gathered.
-// Once `cancel` is raised the checks stop within a folder or a few thousand
-// files and throw JobCancelled.
+// Once `cancel` is raised the checks stop at the next folder or file they
+// look at and throw JobCancelled; so does the guard.
 TargetGuard check_plan(const JobPlan& plan, const JobParams& params, const WatermarkPools& pools,
                        const CancelFlag* cancel = nullptr);
 
