@@ -226,10 +226,15 @@ def preview_section():
     grids = 12
     batch = (f"J1's batch takes {j1['results'][0]['median'] / grids * 1000:.0f} ms per grid (its median wall time "
              f"over its {grids} grids, made and saved)") if j1 else "J1's batch was not measured"
+    try:
+        pipeline = open(os.path.join(WORK, "pipeline.txt")).read().strip()
+    except OSError:
+        pipeline = "not measured"
     return "\n".join(["## Preview: paging through the batch", "",
                       "J1's grids as the window's preview makes them on paging (`bench/probes/preview_probe`: the "
                       "preview's own maker on its own thread, each grid asked for once the one before is shown, "
-                      "no grid kept): " + paging + ". " + batch + ". A grid kept from before (the last four) is "
+                      "no grid kept): " + paging + ". " + batch + ". In the batch's own pipeline, in one process "
+                      "(`bench/pipeline_probe`): " + pipeline + ". A grid kept from before (the last four) is "
                       "shown without being made."])
 
 

@@ -222,6 +222,9 @@ say "Preview paging"
 # J1's grids paged through as the window's preview makes them, inside one process.
 "$root/build/release/bench/probes/preview_probe" 11 --input "$corpus/camera" $j1 | tee "$work/preview.txt" ||
   echo "preview_probe failed" >&2
+# The same grids made by the batch's own pipeline in one process, each one timed.
+"$root/build/release/bench/pipeline_probe/pipeline_probe" --input "$corpus/camera" --output "$work/pipeline" $j1 |
+  tee "$work/pipeline.txt" || echo "pipeline_probe failed" >&2
 
 say "Window start-up"
 bash "$bench/startup.sh" || echo "startup.sh failed" >&2

@@ -4,7 +4,6 @@
 #include <exception>
 
 #include "engine/text/human_int.h"
-#include "engine/worker/rgb_images.h"
 
 namespace quillmere {
 
@@ -158,7 +157,7 @@ void PreviewPager::replan()
 void PreviewPager::request(int grid)
 {
     wanted_ = grid;
-    maker_.request({params_, plan_id_, grid});
+    maker_.request({params_, plan_id_, grid, kMostShownWidth});
     waiting_line();
 }
 
@@ -197,18 +196,9 @@ void PreviewPager::receive(PreviewOutcome outcome)
     page.line = QString("Grid %1 of %2 — %3")
                     .arg(human(outcome.grid), human(outcome.total), QString::fromStdString(outcome.name));
     // The panel fits its picture anew at every change of size, from a copy
-    // no wider than a screen shows, resampled here once.
-    const RgbImage& image = outcome.image;
-    if (image.width > kMostShownWidth) {
-        const auto height = static_cast<int>(static_cast<long long>(image.height) * kMostShownWidth / image.width);
-        try {
-            page.shown = owning_image(scaled_rgb_image(image, kMostShownWidth, std::max(height, 1)));
-        } catch (const std::exception& error) {
-            if (page.grid == wanted_)
-                Q_EMIT failed(QString::fromStdString(error.what()));
-            return;
-        }
-    }
+    // no wider than a screen shows, made beside the grid.
+    if (!outcome.shown.pixels.empty())
+        page.shown = owning_image(std::move(outcome.shown));
     page.full = owning_image(std::move(outcome.image));
     if (page.shown.isNull())
         page.shown = page.full;

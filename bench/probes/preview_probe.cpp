@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/job/option_table.h"
+#include "bench/probes/probe_options.h"
 #include "engine/library/imaging.h"
-#include "engine/options/option_texts.h"
 #include "engine/worker/preview_maker.h"
 
 namespace {
@@ -51,17 +50,10 @@ int main(int argc, char** argv)
     }
     init_imaging(argv[0]);
     const int grids = std::max(1, std::stoi(argv[1]));
-    OptionTexts texts;
-    for (int at = 2; at + 1 < argc; at += 2) {
-        const std::string name = std::string(argv[at]).substr(2);
-        const OptionRow* row = find_command_line_option(name);
-        if (!row) {
-            std::fprintf(stderr, "preview_probe: no option --%s\n", name.c_str());
-            return 2;
-        }
-        texts[row->option] = argv[at + 1];
-    }
-    JobParams params = collect_job_params(texts, JobMode::preview);
+    std::optional<JobParams> read = probe_job_params(argc, argv, 2, JobMode::preview, "preview_probe");
+    if (!read)
+        return 2;
+    JobParams params = std::move(*read);
     params.seed = 1;
 
     std::mutex mutex;

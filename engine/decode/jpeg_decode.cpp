@@ -13,6 +13,7 @@
 #include "engine/decode/pixel_buffer.h"
 #include "engine/job/pixel_limit.h"
 #include "engine/resample/lanczos.h"
+#include "engine/threads/spare_threads.h"
 
 namespace quillmere {
 
@@ -109,8 +110,8 @@ JpegStream::~JpegStream()
         const std::lock_guard lock(mutex_);
         abandoned_ = true;
     }
-    if (decoder_.joinable())
-        decoder_.join();
+    if (decoder_.valid())
+        decoder_.wait();
     if (created_)
         jpeg_destroy_decompress(&info_);
     if (file_)
@@ -159,7 +160,9 @@ void JpegStream::start(PixelSize target, PixelRect window)
         last_row_.resize(static_cast<std::size_t>(decoded_.width) * 3);
     pixels_ = std::make_unique<PixelBuffer>(static_cast<std::size_t>(decoded_.width) * 3 *
                                             static_cast<std::size_t>(decoded_.height));
-    decoder_ = std::thread([this] { decode_rows(); });
+    const auto decoding = std::make_shared<std::packaged_task<void()>>([this] { decode_rows(); });
+    decoder_ = decoding->get_future();
+    run_on_spare_thread([decoding] { (*decoding)(); });
 }
 
 void JpegStream::decode_rows()

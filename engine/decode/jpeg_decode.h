@@ -4,11 +4,11 @@
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -31,7 +31,7 @@ struct JpegErrorManager {
 
 // A JPEG file decoded to 8-bit RGB by libjpeg-turbo's scaled inverse DCT, at
 // the scale M/8 that jpeg_scale_eighths() gives for its way to a target
-// size, on a thread of its own: the rows it has decoded can be used while it
+// size, on a spare thread (spare_threads.h): the rows it has decoded can be used while it
 // works on the next ones, so resampling overlaps decoding.
 // The decoded pixels are held whole, in one buffer.
 class JpegStream {
@@ -90,7 +90,7 @@ private:
     PixelRect decoded_;  // the part of it decoded to pixels, held in pixels_
     std::unique_ptr<PixelBuffer> pixels_;
     std::vector<unsigned char> last_row_;  // where the last row goes when not wanted
-    std::thread decoder_;
+    std::future<void> decoder_;  // ready once decode_rows() has returned
 
     std::mutex mutex_;
     std::condition_variable progress_;

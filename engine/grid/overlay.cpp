@@ -40,20 +40,30 @@ vips::VImage blended(const vips::VImage& base, const vips::VImage& layer)
 
 }  // namespace
 
+vips::VImage laid_over_at(const vips::VImage& base, const vips::VImage& layer, const std::vector<PixelRect>& spots)
+{
+    if (spots.size() == 1 && spots.front() == PixelRect{0, 0, base.width(), base.height()})
+        return blended(base, layer).copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    // The patches are blended one by one and drawn into a copy of `base` of
+    // its own: a chain of inserts, one a spot, would have the whole chain
+    // below every patch evaluated again for it when the grid is made.
+    vips::VImage result = vips::VImage::new_memory();
+    base.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)).write(result);
+    for (const PixelRect& spot : spots) {
+        const vips::VImage under = result.extract_area(spot.x, spot.y, spot.width, spot.height);
+        result.draw_image(blended(under, layer).copy_memory(), spot.x, spot.y);
+    }
+    return result;
+}
+
 vips::VImage laid_over(const vips::VImage& base, const vips::VImage& layer, const std::vector<PixelRect>& areas,
                        const std::vector<PixelRect>& places)
 {
     const PixelRect span = span_of(places);
-    const vips::VImage copies = pattern(layer, places, span);
-    vips::VImage result = base;
-    for (const PixelRect& area : areas) {
-        const PixelRect at{area.x + span.x, area.y + span.y, span.width, span.height};
-        if (at == PixelRect{0, 0, base.width(), base.height()})
-            result = blended(result, copies);
-        else
-            result = result.insert(blended(result.extract_area(at.x, at.y, at.width, at.height), copies), at.x, at.y);
-    }
-    return result.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
+    std::vector<PixelRect> spots;
+    for (const PixelRect& area : areas)
+        spots.push_back({area.x + span.x, area.y + span.y, span.width, span.height});
+    return laid_over_at(base, pattern(layer, places, span), spots);
 }
 
 }  // namespace quillmere

@@ -18,4 +18,8 @@ namespace quillmere {
 vips::VImage laid_over(const vips::VImage& base, const vips::VImage& layer, const std::vector<PixelRect>& areas,
                        const std::vector<PixelRect>& places);
 
+// `base` with `layer` laid over it once at each of `spots`, each as large as
+// the layer and inside `base`, in that order, as laid_over() lays them.
+vips::VImage laid_over_at(const vips::VImage& base, const vips::VImage& layer, const std::vector<PixelRect>& spots);
+
 }  // namespace quillmere

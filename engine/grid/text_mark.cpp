@@ -110,12 +110,14 @@ vips::VImage draw_text_mark(const vips::VImage& grid, const std::string& text, c
                                       coverage.height() + 2 * padding);
         const vips::VImage layer = text_layer(coverage.cast(VIPS_FORMAT_FLOAT), layout).copy_memory();
         const PixelSize box{layer.width(), layer.height()};
-        vips::VImage marked = grid;
+        // Anchored in each area by its own size: scaled up with the grid,
+        // cells can differ by a pixel.
+        std::vector<PixelRect> spots;
         for (const PixelRect& area : layout.areas) {
-            const PixelSize size{area.width, area.height};
-            marked = laid_over(marked, layer, {area}, {anchored(size, box, layout.style.place, layout.margin)});
+            const PixelRect place = anchored({area.width, area.height}, box, layout.style.place, layout.margin);
+            spots.push_back({area.x + place.x, area.y + place.y, place.width, place.height});
         }
-        return marked;
+        return laid_over_at(grid, layer, spots);
     });
 }
 

@@ -1,5 +1,9 @@
 #include "engine/threads/grid_pipeline.h"
 
+#include <memory>
+
+#include "engine/threads/spare_threads.h"
+
 namespace quillmere {
 
 GridPipeline::GridPipeline(NextTask next_task, MakeGrid make, bool look_ahead)
@@ -12,8 +16,10 @@ GridPipeline::~GridPipeline() { stop(); }
 void GridPipeline::stop()
 {
     stopped_ = true;
-    if (ahead_.valid())
-        ahead_ = {};  // the future of std::async waits for its thread as it goes
+    if (ahead_.valid()) {
+        ahead_.wait();
+        ahead_ = {};
+    }
 }
 
 vips::VImage GridPipeline::take()
@@ -31,13 +37,10 @@ void GridPipeline::make_ahead()
     std::optional<GridTask> task = stopped_ ? std::nullopt : next_task_();
     if (!task)
         return;
-    ahead_ = std::async(std::launch::async, [this, task = std::move(*task)] {
-        // The library keeps buffers per thread; hand them back when the grid is made.
-        struct ThreadEnd {
-            ~ThreadEnd() { vips_thread_shutdown(); }
-        } end;
-        return make_(task);
-    });
+    const auto making = std::make_shared<std::packaged_task<vips::VImage()>>(
+        [this, task = std::move(*task)] { return make_(task); });
+    ahead_ = making->get_future();
+    run_on_spare_thread([making] { (*making)(); });
 }
 
 }  // namespace quillmere

@@ -11,7 +11,7 @@
 namespace quillmere {
 
 // Makes the grids of a job in plan order, one ahead: while the caller encodes
-// and saves grid k, grid k+1 is made on a thread of its own, so both cores
+// and saves grid k, grid k+1 is made on a spare thread (spare_threads.h), so both cores
 // work. At most two grids are in flight, the one taken and the one ahead.
 // Nothing of this shows to the caller: grids come out in order, and a failure
 // in making a grid reaches the caller only when it takes that grid, after

@@ -2,10 +2,11 @@
 
 #include <atomic>
 #include <exception>
-#include <thread>
+#include <future>
+#include <memory>
 #include <vector>
 
-#include <vips/vips8>
+#include "engine/threads/spare_threads.h"
 
 namespace quillmere {
 
@@ -30,13 +31,15 @@ void for_each_side_by_side(std::size_t count, const std::function<void(std::size
         }
     };
     if (count > 1) {
-        std::thread other([&] {
+        // The other lane holds its promise, so it outlives the set_value() that wakes this one.
+        const auto other_done = std::make_shared<std::promise<void>>();
+        const std::future<void> other = other_done->get_future();
+        run_on_spare_thread([&lane, other_done] {
             lane();
-            // The image library keeps buffers per thread; hand them back.
-            vips_thread_shutdown();
+            other_done->set_value();
         });
         lane();
-        other.join();
+        other.wait();
     } else {
         lane();
     }

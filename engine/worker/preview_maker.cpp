@@ -1,5 +1,6 @@
 #include "engine/worker/preview_maker.h"
 
+#include <algorithm>
 #include <new>
 #include <vips/vips8>
 
@@ -10,6 +11,7 @@
 #include "engine/plan/plan_checks.h"
 #include "engine/worker/grid_making.h"
 #include "engine/worker/prepared_job.h"
+#include "engine/worker/rgb_images.h"
 
 namespace quillmere {
 
@@ -176,6 +178,12 @@ PreviewOutcome PreviewMaker::carry_out(const PreviewRequest& request, const Canc
             ++grids_begun_;
         }
         outcome.image = make_(task, plan_->job.grid_spec, cancel);
+        // The screen's copy is made here too, so the window only shows it.
+        const int shown_width = request.most_shown_width;
+        if (shown_width > 0 && outcome.image.width > shown_width) {
+            const long long height = static_cast<long long>(outcome.image.height) * shown_width / outcome.image.width;
+            outcome.shown = scaled_rgb_image(outcome.image, shown_width, static_cast<int>(std::max(height, 1LL)));
+        }
     });
     return outcome;
 }

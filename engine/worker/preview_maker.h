@@ -24,6 +24,7 @@ struct PreviewRequest {
     JobParams params;            // the job as a run would take it; its seed settles the plan
     std::uint64_t plan_id = 0;   // requests with the same id share one plan, made once
     int grid = 1;                // the grid's place in the plan, counted from 1
+    int most_shown_width = 0;    // a grid wider than this comes with a copy this wide; 0: none
 };
 
 // What became of a request that was not replaced before it was done.
@@ -33,6 +34,7 @@ struct PreviewOutcome {
     int total = 0;            // the plan's grids; 0 when it has none or could not be made
     std::string name;         // the file the grid is saved as, below the output folder
     RgbImage image;           // the grid exactly as a run makes it before saving; empty on failure
+    RgbImage shown;           // the grid resampled to the request's most shown width, when wider; else empty
     std::string error;        // why there is no image; empty on success
     std::vector<std::string> notes;  // warnings of the planning, for the log, with the plan's first outcome
 };

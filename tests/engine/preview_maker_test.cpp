@@ -10,6 +10,7 @@
 
 #include "engine/worker/grid_worker.h"
 #include "engine/worker/preview_maker.h"
+#include "engine/worker/rgb_images.h"
 #include "tests/support/fixtures.h"
 
 using namespace quillmere;
@@ -128,6 +129,24 @@ TEST_F(PreviewMakerTest, EachGridIsTheOneTheJobMakesInThatPlaceWithItsName)
         EXPECT_EQ(outcome.image.pixels, made->image.pixels) << "grid " << grid;
     }
     EXPECT_EQ(maker.grids_begun(), 3);
+}
+
+TEST_F(PreviewMakerTest, AGridWiderThanShownComesWithTheScreensCopy)
+{
+    PreviewMaker maker;
+    PreviewRequest narrower = asking(1);
+    narrower.most_shown_width = 10;
+    maker.request(narrower);
+    const PreviewOutcome outcome = next_outcome(maker);
+    ASSERT_EQ(outcome.error, "");
+    EXPECT_EQ(outcome.shown.width, 10);
+    EXPECT_EQ(outcome.shown.height, 20);
+    EXPECT_EQ(outcome.shown.pixels, scaled_rgb_image(outcome.image, 10, 20).pixels);
+
+    PreviewRequest as_wide = asking(2);
+    as_wide.most_shown_width = 20;
+    maker.request(as_wide);
+    EXPECT_TRUE(next_outcome(maker).shown.pixels.empty());
 }
 
 TEST_F(PreviewMakerTest, RequestsFasterThanGridsEndOnTheLastAskedOneGridAtATime)
