@@ -1,10 +1,15 @@
 #!/usr/bin/python3
 """Checks one tool's output of one benchmark job and measures its fidelity.
 
-  * count: every folder of the job holds as many .jpg files as the plan says;
+  * count: every folder of the job holds as many .jpg files (.webp with
+    --format webp) as the plan says;
   * size: every file decodes to the expected pixel size (canvas x upscale);
   * PSNR: each file against a lossless reference made by plain Pillow (the grid
-    before JPEG encoding), for the whole grid and for each cell alone.
+    before encoding), for the whole grid and for each cell alone; WebP files
+    must score at least PSNR_FLOOR (WebP always halves the chroma resolution,
+    so it loses more than JPEG at 4:4:4);
+  * bytes: with --max-kb N, every file at most N * 1000 bytes, or named in a
+    "Too large" line of the tool's log (--log).
 
 Peers follow the plan (images in name order, grid n = reference n), so their
 file n is compared with peers/pillow_plain.py's PNG n (--ref DIR).
@@ -25,7 +30,7 @@ The box Pillow's text takes, grown by a quarter of the text's height (at least
 rest of the grid is.
 
 Usage: check_outputs.py JOB-OPTIONS --output OUT --json FILE
-                        (--ref DIR | --shuffled --log FILE) [--no-psnr]
+                        (--ref DIR | --shuffled) [--log FILE] [--no-psnr]
 """
 
 import argparse
@@ -47,6 +52,10 @@ import pillow_plain  # noqa: E402
 
 THUMB = (24, 24)
 SAVED = re.compile(r"Saved: (.*?)(?:  \|  WM: (.*))?$")
+TOO_LARGE = re.compile(r"Too large: (.*?) does not fit in ")
+# The lowest whole-grid PSNR a format's loss leaves on this corpus, with room
+# to spare: plain Pillow's own WebP at quality 85 scores about 37 dB on J2.
+PSNR_FLOOR = {"webp": 33.0}
 
 
 def psnr(a, b, keep=None):
@@ -166,14 +175,24 @@ def check_shuffled_file(item):
 # ---------------------------------------------------------------------------
 
 def read_log(path):
-    """quillmere-batch's stdout: saved file -> watermark (or None)."""
-    saved = {}
+    """A tool's stdout: saved file -> watermark (or None), as quillmere-batch
+    logs them, and the files a "Too large" line names."""
+    saved, too_large = {}, set()
     with open(path, encoding="utf-8", errors="replace") as f:
         for line in f:
             m = SAVED.search(line.rstrip("\n"))
             if m:
                 saved[os.path.realpath(m.group(1))] = m.group(2)
-    return saved
+            m = TOO_LARGE.search(line)
+            if m:
+                too_large.add(os.path.realpath(m.group(1)))
+    return saved, too_large
+
+
+def size_problems(files, max_kb, logged):
+    """With a size limit, the files above it that no "Too large" line names."""
+    over = [f for f in files if os.path.getsize(f) > max_kb * 1000 and os.path.realpath(f) not in logged]
+    return [f"{len(over)} file(s) above {max_kb * 1000:,} bytes not logged as too large, e.g. {over[0]}"] if over else []
 
 
 def main():
@@ -191,7 +210,9 @@ def main():
     plan = gridplan.make_plan(args)
     geometry = plan.geometry
     out_root = os.path.join(args.output, os.path.basename(os.path.normpath(args.input)))
+    ending = plan.encoding.ending
     problems = []
+    log, too_large = read_log(args.log) if args.log else ({}, set())
 
     expected = {}
     for task in plan.tasks:
@@ -200,10 +221,10 @@ def main():
     for path, _, names in os.walk(out_root):
         rel = os.path.relpath(path, out_root)
         rel = "" if rel == "." else rel
-        files = sorted(os.path.join(path, n) for n in names if n.lower().endswith(".jpg"))
+        files = sorted(os.path.join(path, n) for n in names if n.lower().endswith(ending))
         if files:
             found[rel] = files
-        others = [n for n in names if not n.lower().endswith(".jpg")]
+        others = [n for n in names if not n.lower().endswith(ending)]
         if others:
             problems.append(f"{len(others)} other file(s) in {path}, e.g. {others[0]}")
     for rel in sorted(set(expected) | set(found)):
@@ -217,7 +238,6 @@ def main():
     files = [f for rel in sorted(found) for f in found[rel]]
     results = []
     if args.shuffled:
-        log = read_log(args.log) if args.log else {}
         items, thumbs = [], {}
         for rel in sorted(found):
             candidates = plan.folders.get(rel, [])
@@ -272,6 +292,13 @@ def main():
                         f"{wrong[0]['size'][0]}x{wrong[0]['size'][1]}, expected {geometry.out_size[0]}x{geometry.out_size[1]}")
     grid_psnr = [r["grid_psnr"] for r in results if "grid_psnr" in r]
     cell_psnr = [c for r in results for c in r.get("cell_psnr", [])]
+    floor = PSNR_FLOOR.get(plan.encoding.format)
+    low = [p for p in grid_psnr if floor is not None and p < floor]
+    if low:
+        problems.append(f"{len(low)} grid(s) below the {plan.encoding.format} PSNR floor of {floor:.0f} dB")
+    if plan.encoding.max_kb:
+        problems += size_problems(files, plan.encoding.max_kb, too_large)
+    sizes = [os.path.getsize(f) for f in files]
     summary = {
         "tool": args.tool,
         "expected_files": len(plan.tasks),
@@ -281,6 +308,9 @@ def main():
         "min_grid_psnr": min(grid_psnr) if grid_psnr else None,
         "mean_grid_psnr": float(np.mean(grid_psnr)) if grid_psnr else None,
         "min_cell_psnr": min(cell_psnr) if cell_psnr else None,
+        "mean_bytes": float(np.mean(sizes)) if sizes else None,
+        "largest_bytes": max(sizes) if sizes else None,
+        "logged_too_large": len(too_large),
         "problems": problems,
         "files": results,
     }

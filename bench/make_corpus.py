@@ -5,6 +5,7 @@ Every file comes from a fixed seed, so two runs give the same bytes.
 
   camera/alpha, camera/beta  24 JPEGs each, 4000 x 3000, quality 90
   web/set                    200 JPEGs, 1200 x 800, quality 85
+  small/set                  400 JPEGs, 800 x 600, quality 85 (J4: many small grids)
   marks                      40 RGBA PNG watermarks, 1000 x 1000, mostly transparent
   camera-tagged/alpha, /beta the camera photos again, each stored so that its
                              EXIF orientation tag (1 to 8, each on 6 photos)
@@ -39,6 +40,7 @@ SETS = [
     ("camera/alpha", 24, 4000, 3000, 90),
     ("camera/beta", 24, 4000, 3000, 90),
     ("web/set", 200, 1200, 800, 85),
+    ("small/set", 400, 800, 600, 85),
 ]
 MARKS = ("marks", 40, 1000, 1000)
 TAGGED = ("camera", "camera-tagged", 90)  # (from, to, quality)

@@ -18,12 +18,42 @@ import subprocess
 import time
 
 
-def timed_run(batch, args, out):
+def timed(commands, out):
+    """Seconds from starting `commands` (argument lists, all at once) to the
+    end of the last of them; the folder `out` is removed first."""
     shutil.rmtree(out, ignore_errors=True)
     started = time.perf_counter()
-    subprocess.run([batch, *shlex.split(args), "--output", out], check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - started
+    processes = [subprocess.Popen(c, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for c in commands]
+    codes = [p.wait() for p in processes]
+    elapsed = time.perf_counter() - started
+    for command, code in zip(commands, codes):
+        if code:
+            raise subprocess.CalledProcessError(code, command)
+    return elapsed
+
+
+def alternated(run_base, run_variant, rounds):
+    """The times of `rounds` rounds of the two, base first in even rounds and
+    variant first in odd ones, after one untimed run of each (files in the
+    page cache)."""
+    run_base()
+    run_variant()
+    base, variant = [], []
+    for round_ in range(rounds):
+        if round_ % 2 == 0:
+            base.append(run_base())
+            variant.append(run_variant())
+        else:
+            variant.append(run_variant())
+            base.append(run_base())
+    return base, variant
+
+
+def summary(base, variant):
+    ratios = [v / b for v, b in zip(variant, base)]
+    return {"base": base, "variant": variant, "ratios": ratios,
+            "median_base": statistics.median(base), "median_variant": statistics.median(variant),
+            "median_ratio": statistics.median(ratios)}
 
 
 def main():
@@ -36,21 +66,11 @@ def main():
     parser.add_argument("--variant", required=True)
     a = parser.parse_args()
 
-    timed_run(a.batch, a.base, a.out)  # warm-up: files in the page cache
-    timed_run(a.batch, a.variant, a.out)
-    base, variant = [], []
-    for round_ in range(a.rounds):
-        if round_ % 2 == 0:
-            base.append(timed_run(a.batch, a.base, a.out))
-            variant.append(timed_run(a.batch, a.variant, a.out))
-        else:
-            variant.append(timed_run(a.batch, a.variant, a.out))
-            base.append(timed_run(a.batch, a.base, a.out))
+    def run(args):
+        return lambda: timed([[a.batch, *shlex.split(args), "--output", a.out]], a.out)
+
+    result = summary(*alternated(run(a.base), run(a.variant), a.rounds))
     shutil.rmtree(a.out, ignore_errors=True)
-    ratios = [v / b for v, b in zip(variant, base)]
-    result = {"base": base, "variant": variant, "ratios": ratios,
-              "median_base": statistics.median(base), "median_variant": statistics.median(variant),
-              "median_ratio": statistics.median(ratios)}
     with open(a.json, "w") as f:
         json.dump(result, f, indent=1)
     print(f"base {result['median_base']:.2f} s, variant {result['median_variant']:.2f} s, "

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes bench/RESULTS.md from what bench/run.sh and bench/estimate.sh left in
 bench/work/: hyperfine's JSON (wall time), /usr/bin/time -v (CPU time, peak
-RSS), check_outputs.py's JSON (file count, pixel size, PSNR) and meta.json."""
+RSS), check_outputs.py's JSON (file count, pixel size, PSNR, file sizes),
+paired.py's, syscalls.py's, shards.py's and scale.py's JSON, and meta.json."""
 
 import json
 import os
@@ -14,6 +15,9 @@ RESULTS = os.path.join(WORK, "results")
 
 J1_ARGS = "--input corpus/camera --watermark corpus/marks --per 4 --size 1080x1920 --gap 10 --bg white"
 MARK_ARGS = "--mark-place bottom-right --mark-size 20 --mark-opacity 60 --mark-text 'Shop {number}'"
+J2_ARGS = "--input corpus/web --per 2 --size 600x1200 --gap 0"
+J4_ARGS = "--input corpus/small --per 2 --size 800x1200 --gap 0 --requested 200"
+J4_GRIDS = 200
 JOBS = {
     "J1": ("Camera photos, 4 per grid, watermarked",
            "48 JPEGs 4000x3000 (two folders) -> 12 grids 1080x1920, gap 10, white, one watermark (1000x1000 RGBA) per grid",
@@ -38,21 +42,44 @@ JOBS = {
             f"{J1_ARGS} {MARK_ARGS} --mark-on cells"),
     "J2": ("Web photos, 2 per grid",
            "200 JPEGs 1200x800 -> 100 grids 600x1200, no gap, no watermark",
-           "--input corpus/web --per 2 --size 600x1200 --gap 0"),
+           J2_ARGS),
+    "J2W": ("J2 as WebP",
+            "J2's grids saved as WebP at quality 85, each tool at its default effort (method) 4: quillmere-batch and "
+            "Pillow with Debian's libwebp, sharp with its own, the floor with `cwebp -q 85`",
+            f"{J2_ARGS} --format webp --quality 85"),
+    "J2L": ("J2 within 150 KB a file",
+            "J2's grids as JPEG, each at the highest quality up to 95 whose file fits in 150 KB (150,000 bytes); "
+            "plain Pillow finds it by bisection of qualities 10 to 95, each try encoded in memory (at most 7 encodes)",
+            f"{J2_ARGS} --max-kb 150"),
     "J3": ("Camera photos, 2 per grid, upscaled",
            "48 JPEGs 4000x3000 -> 24 grids 600x1200, upscaled x2.0 to 1200x2400",
            "--input corpus/camera --per 2 --size 600x1200 --upscale 2.0"),
+    "J4": ("Many small grids, on a quiet machine",
+           f"400 JPEGs 800x600 in one folder -> {J4_GRIDS} grids 800x1200, two photos each at their own size (no "
+           "resampling), no gap; the peer is a plain Pillow script over a `multiprocessing.Pool(2)` of grids",
+           J4_ARGS),
+    "J4B": ("J4 beside a competing load",
+            "J4 while busy loops (`python3 -c 'while True: pass'`, normal priority) keep the cores busy, started "
+            "before each tool's runs and ended after them",
+            J4_ARGS),
 }
 # Jobs that add options to another: quillmere-batch should be at most TARGET_SLOWER[job]
 # slower than on the base job, and ahead of every peer doing the same work.
-BASE_JOB = {"J1F": "J1", "J1U": "J1", "J1W": "J1", "J1C": "J1"}
-TARGET_SLOWER = {"J1F": 0.10, "J1U": 0.10, "J1W": 0.05, "J1C": 0.05}
-PEERS = ("pillow_plain", "pillow_draft", "magick", "sharp")
+BASE_JOB = {"J1F": "J1", "J1U": "J1", "J1W": "J1", "J1C": "J1", "J2L": "J2"}
+TARGET_SLOWER = {"J1F": 0.10, "J1U": 0.10, "J1W": 0.05, "J1C": 0.05, "J2L": 1.50}
+PEERS = ("pillow_plain", "pillow_draft", "pillow_pool", "magick", "sharp")
+# Jobs whose goal is only to be ahead of every peer measured.
+AHEAD_OF_PEERS = ("J2W",)
+SIZE_LIMITED = ("J2L",)
+# System calls a J4 grid may cost, and thread creations per grid that still count as none.
+FUTEX_PER_GRID = 50
+THREADS_PER_GRID = 0.5
 
 TOOLS = [
     ("quillmere", "quillmere-batch"),
     ("pillow_plain", "Pillow, plain"),
     ("pillow_draft", "Pillow + draft()"),
+    ("pillow_pool", "Pillow, 2 processes"),
     ("magick", "ImageMagick convert"),
     ("sharp", "sharp"),
     ("floor", "floor: djpeg + cjpeg, 2 processes"),
@@ -111,11 +138,27 @@ def against_base(job, medians):
         return f"quillmere-batch against {base}: not measured."
     target = TARGET_SLOWER[job]
     verdict = "within" if slower <= target else "OVER"
+    return (f"quillmere-batch against {base}: {slower * 100:+.1f} % ({verdict} the target of {target * 100:+.0f} %), "
+            f"{how}; {against_peers(medians)}.")
+
+
+def against_peers(medians):
+    """Whether quillmere-batch is ahead of every peer measured, or whom it is behind."""
+    ours = medians.get("quillmere")
     measured = [tool for tool in PEERS if tool in medians]
     beaten_by = [label for tool, label in TOOLS if tool in measured and ours is not None and medians[tool] <= ours]
-    peers = "no peer measured" if not measured else "behind " + ", ".join(beaten_by) if beaten_by else "ahead of every peer"
-    return (f"quillmere-batch against {base}: {slower * 100:+.1f} % ({verdict} the target of {target * 100:+.0f} %), "
-            f"{how}; {peers}.")
+    return "no peer measured" if not measured else "behind " + ", ".join(beaten_by) if beaten_by else "ahead of every peer"
+
+
+def file_sizes(data):
+    """One line: each tool's mean and largest file, and the grids it logged as too large."""
+    parts = []
+    for tool, label in TOOLS:
+        check = data.get(tool, (None,) * 5)[4]
+        if check and check.get("mean_bytes") is not None:
+            parts.append(f"{label} {check['mean_bytes'] / 1000:.1f} KB (largest {check['largest_bytes'] / 1000:.1f} KB, "
+                         f"{check.get('logged_too_large', 0)} logged as too large)")
+    return "Mean file: " + "; ".join(parts) + "." if parts else "File sizes: not measured."
 
 
 def job_section(job):
@@ -172,8 +215,97 @@ def job_section(job):
         lines += [""] + skipped
     if job in BASE_JOB:
         lines += ["", against_base(job, medians)]
+    if job in AHEAD_OF_PEERS:
+        lines += ["", f"Goal: quillmere-batch ahead of every peer doing the same work; it is {against_peers(medians)}."]
+    if job in SIZE_LIMITED:
+        lines += ["", file_sizes(data)]
+    if job == "J4":
+        lines += ["", syscalls_line()]
+    if job == "J4B":
+        lines += ["", j4_against_two_processes()]
     if notes:
         lines += ["", "Problems found by the checks:", ""] + notes
+    return "\n".join(lines)
+
+
+def j4_against_two_processes():
+    """One line: quillmere-batch against the two-process Pillow script, quiet (J4) and busy (J4B)."""
+    loops = (load_json(os.path.join(WORK, "meta.json")) or {}).get("busy_loops", "the")
+    parts = []
+    for job, label in (("J4", "quiet"), ("J4B", f"beside {loops} busy loops")):
+        ours, theirs = median_of(job, "quillmere"), median_of(job, "pillow_pool")
+        if ours is None or theirs is None:
+            parts.append(f"{label}: not measured")
+            continue
+        cpu = [read_time_v(os.path.join(RESULTS, f"{job}-{tool}.time.txt"))[0] for tool in ("quillmere", "pillow_pool")]
+        per_grid = "" if None in cpu else (f", CPU per grid {cpu[0] / J4_GRIDS * 1000:.0f} ms against "
+                                           f"{cpu[1] / J4_GRIDS * 1000:.0f} ms")
+        parts.append(f"{label} {ours:.2f} s against {theirs:.2f} s ({ours / theirs:.2f} times its time, "
+                     f"{'ahead' if ours < theirs else 'BEHIND'}{per_grid})")
+    return ("Goal: quillmere-batch ahead of the two-process Pillow script on the quiet and on the busy machine; "
+            + "; ".join(parts) + ".")
+
+
+def syscalls_line():
+    counts = load_json(os.path.join(RESULTS, "J4-syscalls.json"))
+    if not counts:
+        return "System calls: not measured."
+    futex, threads, madvise = counts["futex"], counts["threads"], counts["madvise"]
+    runs = " and ".join(str(r["grids"]) for r in counts["runs"])
+    return (f"System calls of quillmere-batch (`strace -f -c`, every thread, on {runs} grids of J4; per grid the "
+            f"difference of the two runs over the difference in grids, per job what is left): "
+            f"**{futex['per_grid']:.0f} futex calls per grid** ({'within' if futex['per_grid'] < FUTEX_PER_GRID else 'OVER'} "
+            f"the goal of under {FUTEX_PER_GRID}), "
+            f"**{threads['per_grid']:.1f} thread creations per grid** and {threads['per_job']:.0f} per job (goal: per job "
+            f"only, {'met' if threads['per_grid'] < THREADS_PER_GRID else 'NOT met'}), "
+            f"{madvise['per_grid']:.1f} madvise calls per grid.")
+
+
+def shards_section():
+    shards = load_json(os.path.join(RESULTS, "SHARDS.json"))
+    if not shards:
+        return None
+    n = shards["shards"]
+    ratio = shards["median_ratio"]
+    same = ("byte for byte the same" if shards["identical"] else
+            f"DIFFERENT: {len(shards['only_single'])} only from the single run, {len(shards['only_shards'])} only "
+            f"from the shards, {len(shards['different'])} with other bytes")
+    return "\n".join([
+        f"## Shards: J2 as {n} processes on this machine", "",
+        f"`quillmere-batch {J2_ARGS} --seed {shards['seed']} --shard K/{n} --output OUT`, K = 1 to {n} started "
+        f"together into one output folder, against the same job with the same seed in one process, in alternation "
+        f"(bench/shards.py; median of {len(shards['ratios'])} rounds). quillmere-batch has no option for its number "
+        f"of threads, so each shard runs as many as one process does.", "",
+        f"{n} shards {shards['median_variant']:.2f} s against one process {shards['median_base']:.2f} s: "
+        f"{(ratio - 1) * 100:+.1f} % ({'within' if ratio <= 1.0 else 'OVER'} the goal of no slower). "
+        f"Their files and the single run's ({shards['files']}): {same}."])
+
+
+def scale_section():
+    scale = load_json(os.path.join(RESULTS, "SCALE.json"))
+    if not scale:
+        return None
+    lines = ["## The plan at scale", "",
+             "Generated trees (`bench/make_scale_tree.py`: hard links of one 320x240 JPEG, 100 photos a folder), "
+             "`quillmere-batch --per 2 --size 200x400 --seed 1`, with and without a watermark folder of 10,000 "
+             "top-level marks; each run is sent a Ctrl+C at its first \"Saved\" line (`bench/scale.py`). Time from "
+             "starting the program to that line (median), and the largest peak RSS of the runs (GNU time -v).", "",
+             "| Tree | First grid (s) | Peak RSS (MB) | Goal | Verdict |", "|---|---:|---:|---|---|"]
+    for case in scale["first_grid"]:
+        tree = f"{case['photos']:,} photos in {case['folders']:,} folders" + (f", {case['marks']:,} marks"
+                                                                              if case["marks"] else "")
+        seconds = [s for s in case["first_grid_s"] if s is not None]
+        if len(seconds) < len(case["first_grid_s"]):
+            lines.append(f"| {tree} | no grid saved | – | | FAILED |")
+            continue
+        first, rss = sorted(seconds)[len(seconds) // 2], max(case["peak_rss_mb"])
+        met = first <= case["goal_s"] and rss <= case["goal_mb"]
+        lines.append(f"| {tree} | {first:.2f} | {rss:.0f} | "
+                     f"≤ {case['goal_s']:g} s, ≤ {case['goal_mb']} MB | {'met' if met else 'NOT met'} |")
+    lines += ["", "`quillmere-batch --estimate --per 2` on the same trees (hyperfine):", "",
+              "| Tree | Median (ms) | Answer |", "|---|---:|---:|"]
+    for estimate in scale["estimate"]:
+        lines.append(f"| {estimate['case']} | {estimate['median_s'] * 1000:.0f} | {estimate['answer'].split(': ')[-1]} |")
     return "\n".join(lines)
 
 
@@ -284,7 +416,8 @@ def main():
                  f"Linux {meta['kernel']}; load average at start {', '.join(f'{x:.2f}' for x in meta['load_at_start'])}.",
                  f"quillmere at {meta['commit']}{' with uncommitted engine changes' if meta.get('dirty') else ''}; "
                  f"Pillow {v.get('pillow')} (Python {v.get('python')}), {v.get('imagemagick')}, sharp {v.get('sharp')} "
-                 f"on Node {v.get('node')}, libjpeg-turbo {v.get('libjpeg-turbo')}, {v.get('hyperfine')}.",
+                 f"on Node {v.get('node')}, libjpeg-turbo {v.get('libjpeg-turbo')}, libwebp {v.get('libwebp', '–')}, "
+                 f"{v.get('hyperfine')}.",
                  "A run of some jobs or tools replaces only their rows; the other rows are those of earlier runs. "
                  "Each tool: a warm-up run, then timed runs (hyperfine; the Runs column); CPU time and peak "
                  "RSS from one more run under `/usr/bin/time -v` (RSS is the largest single process of the run). "
@@ -302,8 +435,11 @@ def main():
              "from tool to tool, is masked out with half its height around it); quillmere-batch shuffles its "
              "photos, so each of its cells is matched to its source and the reference is rebuilt in its order with the "
              "watermark its log names. The floor only decodes (djpeg at the smallest 1/8 scale covering the cell) "
-             "and encodes (cjpeg), with no resampling: no tool can beat it.", ""]
+             "and encodes (cjpeg), with no resampling: no tool can beat it. J2W writes WebP at quality 85 instead "
+             "(the floor with cwebp), J2L each grid at the highest JPEG quality that fits in 150 KB; J4's peer is "
+             "plain Pillow in two processes.", ""]
     sections = [s for s in (job_section(j) for j in JOBS) if s]
+    sections += [s for s in (shards_section(), scale_section()) if s]
     sections += [s for s in (real_photos_section(), estimate_section(), preview_section(), startup_section()) if s]
     with open(os.path.join(HERE, "RESULTS.md"), "w") as f:
         f.write("\n".join(head) + "\n" + "\n\n".join(sections) + "\n")

@@ -2,8 +2,10 @@
 """Checks of the benchmark's own arithmetic, so that a wrong figure is never
 blamed on the tools: grid geometry, the floor's decode scale, the peers' plan,
 the marks' places (and that sharp and quillmere-batch, when installed and
-built, lay them where Pillow does) and the Python estimate. Runs in a few
-seconds, times nothing.
+built, lay them where Pillow does), the Python estimate, Pillow's search for
+a file size and the check of size limits, the system-call counts per grid and
+per job, the comparison of shards with a single run and the scale trees.
+Runs in a few seconds, times nothing.
 
 Usage: /usr/bin/python3 bench/test_bench.py
 """
@@ -25,8 +27,11 @@ import estimate_reference  # noqa: E402
 import floor_plan  # noqa: E402
 import gridplan  # noqa: E402
 import make_corpus  # noqa: E402
+import make_scale_tree  # noqa: E402
 import pillow_plain  # noqa: E402
-from check_outputs import psnr, text_mask  # noqa: E402
+import shards  # noqa: E402
+import syscalls  # noqa: E402
+from check_outputs import psnr, read_log, size_problems, text_mask  # noqa: E402
 
 SHARP = os.path.join(HERE, "peers", "sharp")
 BATCH = os.path.join(os.path.dirname(HERE), "build", "release", "cli", "quillmere-batch")
@@ -267,6 +272,112 @@ class EstimateTest(unittest.TestCase):
             self.assertEqual(estimate_reference.estimate(tree, 4), 1 + 1 + 2 + 1)
             # cats: min(3, 2); dogs: min(2, 9); birds and fish share 5 top-level marks: min(6, 5).
             self.assertEqual(estimate_reference.estimate(tree, 2, marks), 2 + 2 + 5)
+
+
+class SizeLimitTest(unittest.TestCase):
+    def search(self, highest, limit, size=lambda q: 1000 + 40 * q):
+        tried = []
+
+        def encode(quality):
+            tried.append(quality)
+            return b"x" * size(quality)
+        data, quality, fits = pillow_plain.fitted(encode, highest, limit)
+        self.assertEqual(len(data), size(quality))
+        self.assertLessEqual(len(tried), 7)
+        self.assertEqual(len(tried), len(set(tried)))
+        return quality, fits
+
+    def test_the_highest_quality_that_fits(self):
+        cases = [
+            # highest, limit, quality, fits
+            (95, 1000 + 40 * 63, 63, True),
+            (95, 1000 + 40 * 63 + 39, 63, True),
+            (95, 10 ** 6, 95, True),
+            (95, 1000 + 40 * 10, 10, True),
+            (95, 1000 + 40 * 10 - 1, 10, False),  # saved at the lowest quality, marked as too large
+            (60, 1000 + 40 * 80, 60, True),
+            (5, 100, 5, False),
+        ]
+        for highest, limit, quality, fits in cases:
+            with self.subTest(highest=highest, limit=limit):
+                self.assertEqual(self.search(highest, limit), (quality, fits))
+
+    def test_files_above_the_limit_must_be_logged_as_too_large(self):
+        with tempfile.TemporaryDirectory() as d:
+            paths = [os.path.join(d, f"{n}.jpg") for n in (1, 2, 3)]
+            for path, size in zip(paths, (150_000, 150_001, 160_000)):
+                with open(path, "wb") as f:
+                    f.write(bytes(size))
+            log = os.path.join(d, "log")
+            with open(log, "w", encoding="utf-8") as f:
+                # quillmere-batch's line, then the Pillow peers' own
+                f.write(f"⚠ Too large: {paths[1]} does not fit in 150 KB even at quality 10; saved at that "
+                        f"quality, 151 KB.\n")
+                noise = np.random.default_rng(1).integers(0, 256, (128, 128, 3), dtype=np.uint8)
+                warning = pillow_plain.save(Image.fromarray(noise), paths[2] + ".part", gridplan.Encoding(max_kb=1))
+                f.write(warning.replace(".part", "") + "\n")
+            os.remove(paths[2] + ".part")
+            _, too_large = read_log(log)
+            self.assertEqual(size_problems(paths, 150, too_large), [])
+            self.assertEqual(len(size_problems(paths, 150, set())), 1)
+            self.assertIn("2 file(s)", size_problems(paths, 150, set())[0])
+
+
+class SyscallTest(unittest.TestCase):
+    SUMMARY = """% time     seconds  usecs/call     calls    errors syscall
+------ ----------- ----------- --------- --------- ------------------
+ 98.21    4.710341         480      9810      1156 futex
+  0.22    0.010640         272        39           clone3
+  0.01    0.000100          50         2           clone
+  0.02    0.001015          78        13           madvise
+------ ----------- ----------- --------- --------- ------------------
+100.00    4.796241         402     11919      1177 total
+"""
+
+    def test_counts_per_grid_and_per_job(self):
+        counts = syscalls.call_counts(self.SUMMARY)
+        self.assertEqual(counts, {"futex": 9810, "clone3": 39, "clone": 2, "madvise": 13})
+        # 10 grids cost 68 creations and 40 grids 188: 4 per grid, 28 for the job.
+        self.assertEqual(syscalls.per_grid_and_job((10, 68), (40, 188)), (4.0, 28.0))
+        self.assertEqual(syscalls.per_grid_and_job((10, 30), (40, 30)), (0.0, 30.0))
+
+
+class ShardsTest(unittest.TestCase):
+    def test_the_union_of_the_shards_against_the_single_run(self):
+        with tempfile.TemporaryDirectory() as d:
+            single, sharded = os.path.join(d, "single"), os.path.join(d, "shards")
+            for root, files in ((single, {"a/1.jpg": b"one", "a/2.jpg": b"two", "b/3.jpg": b"three"}),
+                                (sharded, {"a/1.jpg": b"one", "a/2.jpg": b"TWO", "b/4.jpg": b"four"})):
+                for name, data in files.items():
+                    touch(os.path.join(root, name))
+                    with open(os.path.join(root, name), "wb") as f:
+                        f.write(data)
+            self.assertEqual(shards.differences(single, sharded),
+                             {"only_single": ["b/3.jpg"], "only_shards": ["b/4.jpg"], "different": ["a/2.jpg"]})
+            self.assertEqual(shards.differences(single, single),
+                             {"only_single": [], "only_shards": [], "different": []})
+
+
+class ScaleTreeTest(unittest.TestCase):
+    def test_folders_and_links(self):
+        folders = make_scale_tree.photo_folders(1_000_000, 10_000)
+        self.assertEqual((len(folders), folders[0], folders[-1]), (10_000, ("p000/f00", 100), ("p099/f99", 100)))
+        with self.assertRaises(ValueError):
+            make_scale_tree.photo_folders(1_000, 7)
+        with tempfile.TemporaryDirectory() as d:
+            tree = os.path.join(d, "tree")
+            saved, make_scale_tree.LINKS_PER_FILE = make_scale_tree.LINKS_PER_FILE, 3
+            try:
+                self.assertTrue(make_scale_tree.make_photo_tree(tree, 8, 2))
+                self.assertFalse(make_scale_tree.make_photo_tree(tree, 8, 2))  # complete: kept
+            finally:
+                make_scale_tree.LINKS_PER_FILE = saved
+            photos = [os.path.join(p, n) for p, _, names in os.walk(tree) for n in names if n.endswith(".jpg")]
+            self.assertEqual(len(photos), 8)
+            self.assertEqual(sorted(os.listdir(tree + ".files")), ["0", "1", "2"])
+            # three links to each of the first two files, two to the last, and each file itself
+            self.assertEqual(sorted(os.stat(p).st_nlink for p in photos), [3] * 2 + [4] * 6)
+            self.assertEqual(estimate_reference.estimate(tree, 2), 4)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   time
+  python3-yaml
   librsvg2-bin
   desktop-file-utils appstream groff-base bash-completion file dpkg-dev
 )

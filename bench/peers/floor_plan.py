@@ -5,14 +5,15 @@ For every source photo, libjpeg-turbo's `djpeg -scale M/8` with the smallest M
 whose decoded size still covers the cell (with --fit fill, the size that covers
 it; with --upright, the cell turned as the stored photo is) — a decode nobody
 can skip; for every
-output file, `cjpeg -quality 95 -sample 1x1` of a ready-made image of the
-output's size (an encode nobody can skip). No resampling, no compositing, no
+output file, `cjpeg -quality 95 -sample 1x1` (with --format webp, libwebp's
+`cwebp -q Q`, its default method 4) of a ready-made image of the output's size
+(an encode nobody can skip). No resampling, no compositing, no
 turning, no profile conversion.
 peers/floor.sh runs the list over two processes.
 
 Usage: floor_plan.py --input DIR --output DIR [--per N] [--size WxH] [--gap N]
                      [--upscale F] [--fit stretch|fill] [--upright] [--srgb]
-                     --plan DIR [--sample IMAGE]
+                     [--format jpeg|webp] [--quality N] --plan DIR [--sample IMAGE]
 
 The plan folder receives commands.txt, folders.txt and canvas.ppm: the image
 every cjpeg encodes, made from --sample (a grid of the same job, so the encoder
@@ -46,6 +47,12 @@ def stored_need(im, cell, work):
     return need[::-1] if sideways else need
 
 
+def encode_command(encoding, output, ppm):
+    if encoding.format == "webp":
+        return f"cwebp -quiet -q {encoding.quality} -o {output} {ppm}"
+    return f"cjpeg -quality {encoding.quality} -sample 1x1 -outfile {output} {ppm}"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     gridplan.add_options(parser)
@@ -72,7 +79,7 @@ def main():
                 m = scale_eighths(im.size, stored_need(im, plan.geometry.cell, plan.work))
             scales[m] = scales.get(m, 0) + 1
             commands.append(f"djpeg -scale {m}/8 -outfile /dev/null {os.path.abspath(source)}")
-        commands.append(f"cjpeg -quality 95 -sample 1x1 -outfile {os.path.abspath(task.output)} {ppm}")
+        commands.append(encode_command(plan.encoding, os.path.abspath(task.output), ppm))
     blanks = [t.output for t in plan.tasks if any(c.isspace() for c in os.path.abspath(t.output))]
     blanks += [s for t in plan.tasks for s in t.sources if any(c.isspace() for c in os.path.abspath(s))]
     if blanks:  # floor.sh hands the lines to xargs -L 1, which splits at blanks

@@ -8,8 +8,8 @@ in their own language):
     as strings, with at least `per` images (.png .jpg .jpeg .webp, any case,
     regular files) gets min(count // per, requested) grids, from its images in
     name order;
-  * grid files are OUTPUT/<input folder name>/<relative folder>/<n>.jpg, n
-    counting from 1 across the whole job;
+  * grid files are OUTPUT/<input folder name>/<relative folder>/<n>.jpg (.webp
+    with `--format webp`), n counting from 1 across the whole job;
   * with a watermark folder, grid n (1-based) takes its top-level image number
     (n - 1) mod count in name order.
 
@@ -28,6 +28,10 @@ grid's number) drawn after the upscale, `--text-size` % of the shorter side
 high (the font's size in pixels), at its anchor the same margin from the
 edges, with a thin outline. The sizes and places are those of
 engine/plan/mark_geometry.cpp, rounded the same way.
+
+Encoding: JPEG (without chroma subsampling) or WebP at `--quality`; with
+`--max-kb N` each grid at the highest quality up to `--quality` whose file
+fits in N * 1000 bytes (quality 10 and a "Too large" line when none does).
 """
 
 import argparse
@@ -38,6 +42,8 @@ from dataclasses import dataclass, field
 from typing import List, Optional, Tuple
 
 IMAGE_ENDINGS = (".png", ".jpg", ".jpeg", ".webp")
+# The formats the peers write, with the file ending quillmere-batch gives each.
+FORMAT_ENDINGS = {"jpeg": ".jpg", "webp": ".webp"}
 
 
 def is_image_name(name: str) -> bool:
@@ -215,11 +221,22 @@ def filled_text(text: str, number: int) -> str:
     return re.sub(r"\{\{|\}\}|\{[^{}]*\}", replaced, text)
 
 
+@dataclass(frozen=True)
+class Encoding:
+    format: str = "jpeg"      # one of FORMAT_ENDINGS
+    quality: int = 95
+    max_kb: int = 0           # 0: no size limit; else at most max_kb * 1000 bytes
+
+    @property
+    def ending(self) -> str:
+        return FORMAT_ENDINGS[self.format]
+
+
 @dataclass
 class GridTask:
     number: int
     folder: str            # input folder, relative to the input root ("" for the root)
-    output: str            # path of the JPEG to write
+    output: str            # path of the file to write
     sources: List[str]
     watermark: Optional[str] = None
     text: str = ""         # the text mark, filled in
@@ -232,6 +249,7 @@ class Plan:
     work: CellWork = CellWork()
     mark: MarkStyle = MarkStyle()
     text: TextStyle = TextStyle()
+    encoding: Encoding = Encoding()
     tasks: List[GridTask] = field(default_factory=list)
     folders: dict = field(default_factory=dict)  # relative folder -> its images (name order)
 
@@ -261,6 +279,9 @@ def add_options(parser: argparse.ArgumentParser) -> None:
     parser.add_argument("--text-opacity", type=int, default=80)
     parser.add_argument("--text-font", choices=tuple(FONT_FILES), default="Sans Bold")
     parser.add_argument("--text-outline", action=argparse.BooleanOptionalAction, default=True)
+    parser.add_argument("--format", choices=tuple(FORMAT_ENDINGS), default="jpeg")
+    parser.add_argument("--quality", type=int, default=95)
+    parser.add_argument("--max-kb", type=int, default=0)
 
 
 def folders_of(root: str) -> List[str]:
@@ -278,7 +299,8 @@ def make_plan(args) -> Plan:
     plan = Plan(geometry, args.bg, CellWork(args.fit, args.upright, args.srgb),
                 MarkStyle(args.mark_place, args.mark_size, args.mark_margin, args.mark_opacity, args.mark_on),
                 TextStyle(args.mark_text, args.text_place, args.text_size, args.text_color, args.text_opacity,
-                          args.text_font, args.text_outline))
+                          args.text_font, args.text_outline),
+                Encoding(args.format, args.quality, args.max_kb))
     marks = images_in(args.watermark) if args.watermark else []
     root = os.path.normpath(args.input)
     out_root = os.path.join(args.output, os.path.basename(root))
@@ -289,7 +311,8 @@ def make_plan(args) -> Plan:
         plan.folders[rel] = images
         grids = min(len(images) // args.per, args.requested)
         for g in range(grids):
-            out = os.path.join(out_root, rel, f"{number}.jpg") if rel else os.path.join(out_root, f"{number}.jpg")
+            name = f"{number}{plan.encoding.ending}"
+            out = os.path.join(out_root, rel, name) if rel else os.path.join(out_root, name)
             mark = marks[(number - 1) % len(marks)] if marks else None
             plan.tasks.append(GridTask(number, rel, out, images[g * args.per:(g + 1) * args.per], mark,
                                        filled_text(args.mark_text, number)))

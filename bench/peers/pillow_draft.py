@@ -8,6 +8,7 @@ resample.
 Usage: pillow_draft.py --input DIR --output DIR [--watermark DIR] [--per N]
                        [--size WxH] [--gap N] [--bg COLOR] [--upscale F]
                        [--fit stretch|fill] [--upright] [--srgb]
+                       [--format jpeg|webp] [--quality N] [--max-kb N]
 """
 
 import os

@@ -7,6 +7,11 @@ embedded profile converted with ImageCms.profileToProfile), paste it; stretch
 the watermark with Lanczos to the whole canvas and paste it through its alpha;
 upscale the finished grid with Lanczos when asked; save at JPEG quality 95
 (without chroma subsampling, like quillmere-batch). One grid after another.
+With --format webp, Pillow's WebP at --quality (its default method, 4); with
+--max-kb N, the highest quality up to --quality whose file fits in N * 1000
+bytes, found as a script would: a bisection of qualities 10 to --quality,
+each try encoded in memory (at most 7 encodes); a grid that does not fit even
+at 10 is saved at 10 with a "Too large" line.
 
 With --mark-place at an anchor the watermark is resized with Lanczos to its
 place's size instead (--mark-on cells: once, then pasted on every cell), its
@@ -24,6 +29,7 @@ Usage: pillow_plain.py --input DIR --output DIR [--watermark DIR] [--per N]
                        [--mark-opacity P] [--mark-on grid|cells] [--mark-text TEXT]
                        [--text-place ANCHOR] [--text-size P] [--text-color COLOR]
                        [--text-opacity P] [--text-font NAME] [--[no-]text-outline]
+                       [--format jpeg|webp] [--quality N] [--max-kb N]
 
 --ref-png DIR also writes every grid, before JPEG encoding, as a PNG under DIR
 (same relative names, .png): the lossless reference the benchmark measures
@@ -139,6 +145,78 @@ def compose(sources, watermark, geometry, background, work=gridplan.CellWork(), 
     return canvas
 
 
+LOWEST_FITTING_QUALITY = 10
+
+
+def saved(grid, file, format, quality):
+    """Saves the grid to `file` (a path or a file object) at `quality`."""
+    if format == "jpeg":
+        grid.save(file, "JPEG", quality=quality, subsampling=0)
+    else:
+        grid.save(file, "WEBP", quality=quality)
+
+
+def encoded(grid, format, quality):
+    """The grid's file at `quality`, in memory."""
+    buffer = io.BytesIO()
+    saved(grid, buffer, format, quality)
+    return buffer.getvalue()
+
+
+def fitted(encode, highest, limit):
+    """(bytes, quality, fits): the encoding at the highest quality from 10 (or
+    `highest`, when lower) up to `highest` whose bytes number at most `limit`,
+    or the one at that lowest quality when none does. A bisection: each try
+    halves the qualities left undecided, so 86 of them take at most 7 encodes."""
+    lowest = min(LOWEST_FITTING_QUALITY, highest)
+    fits_at, too_large_at = lowest - 1, highest + 1  # the answer lies in [fits_at, too_large_at - 1]
+    best = at_lowest = None
+    while too_large_at - fits_at > 1:
+        quality = (fits_at + too_large_at) // 2
+        data = encode(quality)
+        if len(data) <= limit:
+            fits_at, best = quality, data
+        else:
+            too_large_at = quality
+            if quality == lowest:
+                at_lowest = data
+    return (best, fits_at, True) if best is not None else (at_lowest, lowest, False)
+
+
+def save(grid, path, encoding):
+    """Writes the grid as `encoding` says; the "Too large" line when it does not fit, else None."""
+    if not encoding.max_kb:
+        saved(grid, path, encoding.format, encoding.quality)
+        return None
+    data, quality, fits = fitted(lambda q: encoded(grid, encoding.format, q), encoding.quality, encoding.max_kb * 1000)
+    with open(path, "wb") as f:
+        f.write(data)
+    return None if fits else (f"⚠ Too large: {path} does not fit in {encoding.max_kb} KB even at quality {quality}; "
+                              f"saved at that quality, {-(-len(data) // 1000)} KB.")
+
+
+def make_grid_file(task, plan, draft=False, ref_png=None, output=None):
+    """Composes and saves one grid of the plan (and its PNG reference below
+    `ref_png`, named as the grid is below `output`); the "Too large" line or None."""
+    grid = compose(task.sources, task.watermark, plan.geometry, plan.background, plan.work, draft,
+                   plan.mark, task.text, plan.text)
+    os.makedirs(os.path.dirname(task.output), exist_ok=True)
+    warning = save(grid, task.output, plan.encoding)
+    if ref_png:
+        rel = os.path.relpath(task.output, output)
+        ref = os.path.join(ref_png, os.path.splitext(rel)[0] + ".png")
+        os.makedirs(os.path.dirname(ref), exist_ok=True)
+        grid.save(ref, "PNG", compress_level=1)
+    return warning
+
+
+def report(warnings, count):
+    for warning in warnings:
+        if warning:
+            print(warning)
+    print(f"{count} grids")
+
+
 def main(argv=None, draft=False, description=__doc__):
     parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
     gridplan.add_options(parser)
@@ -146,17 +224,8 @@ def main(argv=None, draft=False, description=__doc__):
         parser.add_argument("--ref-png", help="also save each grid before encoding as PNG below this folder")
     args = parser.parse_args(argv)
     plan = gridplan.make_plan(args)
-    for task in plan.tasks:
-        grid = compose(task.sources, task.watermark, plan.geometry, plan.background, plan.work, draft,
-                       plan.mark, task.text, plan.text)
-        os.makedirs(os.path.dirname(task.output), exist_ok=True)
-        grid.save(task.output, "JPEG", quality=95, subsampling=0)
-        if getattr(args, "ref_png", None):
-            rel = os.path.relpath(task.output, args.output)
-            ref = os.path.join(args.ref_png, os.path.splitext(rel)[0] + ".png")
-            os.makedirs(os.path.dirname(ref), exist_ok=True)
-            grid.save(ref, "PNG", compress_level=1)
-    print(f"{len(plan.tasks)} grids")
+    ref_png = getattr(args, "ref_png", None)
+    report((make_grid_file(task, plan, draft, ref_png, args.output) for task in plan.tasks), len(plan.tasks))
     return 0
 
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <future>
+#include <memory>
 #include <optional>
 
 #include <vips/vips8>
@@ -46,8 +46,9 @@ private:
     NextTask next_task_;
     MakeGrid make_;
     bool look_ahead_;
-    bool stopped_ = false;
-    std::future<vips::VImage> ahead_;
+    bool stopped_ = false;  // nothing more is made
+    struct Ahead;
+    std::shared_ptr<Ahead> ahead_;  // the grid in the making, if any
 };
 
 }  // namespace quillmere

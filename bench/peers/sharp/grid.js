@@ -5,7 +5,8 @@
 // profile converted to sRGB, which sharp does unless told ignoreIcc), the cells
 // and the watermark (stretched the same way to the canvas) composited onto a
 // background canvas, the optional upscale with lanczos3, JPEG quality 95
-// without chroma subsampling (like quillmere-batch). One grid after another;
+// without chroma subsampling (like quillmere-batch), or with --format webp
+// sharp's WebP at --quality (its default effort, 4). One grid after another;
 // the cells of a grid are made concurrently, as sharp's promises invite.
 //
 // With --mark-place at an anchor the watermark is resized (lanczos3) to its
@@ -24,9 +25,10 @@
 //                     [--mark-opacity P] [--mark-on grid|cells] [--mark-text TEXT]
 //                     [--text-place ANCHOR] [--text-size P] [--text-color COLOR]
 //                     [--text-opacity P] [--text-font NAME] [--[no-]text-outline]
+//                     [--format jpeg|webp] [--quality N]
 //
 // Same plan as ../gridplan.py: folders by sorted relative path, images in name
-// order, files OUTPUT/<input name>/<folder>/<n>.jpg numbered across the job,
+// order, files OUTPUT/<input name>/<folder>/<n>.jpg (.webp) numbered across the job,
 // grid n takes top-level watermark (n-1) mod count in name order; the marks'
 // sizes and places as ../gridplan.py computes them.
 'use strict';
@@ -39,6 +41,11 @@ const IMAGE = /\.(png|jpe?g|webp)$/i;
 
 const FLAGS = ['upright', 'srgb', 'text-outline'];
 const FITS = { stretch: 'fill', fill: 'cover' };
+// Each format's file ending and its saver, as quillmere-batch writes it.
+const FORMATS = {
+  jpeg: { ending: '.jpg', save: (grid, quality) => grid.jpeg({ quality, chromaSubsampling: '4:4:4' }) },
+  webp: { ending: '.webp', save: (grid, quality) => grid.webp({ quality }) },
+};
 const ANCHORS = ['top-left', 'top', 'top-right', 'left', 'center', 'right', 'bottom-left', 'bottom', 'bottom-right'];
 // The fonts by the name --text-font gives, as fontconfig resolves it on Debian
 // with fonts-dejavu-core: family, weight, and ascent and descent per em (the
@@ -51,7 +58,7 @@ function parseArgs(argv) {
     fit: 'stretch', upright: false, srgb: false,
     'mark-place': 'full', 'mark-size': 25, 'mark-margin': 3, 'mark-opacity': 100, 'mark-on': 'grid', 'mark-text': '',
     'text-place': 'bottom-right', 'text-size': 4, 'text-color': 'white', 'text-opacity': 80, 'text-font': 'Sans Bold',
-    'text-outline': true,
+    'text-outline': true, format: 'jpeg', quality: 95,
   };
   for (let i = 0; i < argv.length; i += 1) {
     const key = argv[i].replace(/^--/, '');
@@ -68,6 +75,7 @@ function parseArgs(argv) {
   }
   if (!opts.input || !opts.output) throw new Error('--input and --output are needed');
   if (!(opts.fit in FITS)) throw new Error(`--fit must be one of ${Object.keys(FITS).join(', ')}`);
+  if (!(opts.format in FORMATS)) throw new Error(`--format must be one of ${Object.keys(FORMATS).join(', ')}`);
   if (opts['mark-place'] !== 'full' && !ANCHORS.includes(opts['mark-place'])) {
     throw new Error('--mark-place must be full or an anchor');
   }
@@ -80,6 +88,7 @@ function parseArgs(argv) {
   return {
     ...opts, width, height,
     per: Number(opts.per), gap: Number(opts.gap), upscale: Number(opts.upscale), requested: Number(opts.requested),
+    format: FORMATS[opts.format], quality: Number(opts.quality),
     mark: {
       place: opts['mark-place'], size: Number(opts['mark-size']), margin: Number(opts['mark-margin']),
       opacity: Number(opts['mark-opacity']), on: opts['mark-on'],
@@ -246,7 +255,7 @@ async function main() {
             .composite(text);
         }
       }
-      await grid.jpeg({ quality: 95, chromaSubsampling: '4:4:4' }).toFile(path.join(outDir, `${number}.jpg`));
+      await o.format.save(grid, o.quality).toFile(path.join(outDir, `${number}${o.format.ending}`));
       number += 1;
     }
   }
