@@ -37,6 +37,18 @@ void check_output_folders(const JobPlan& plan, const CancelFlag* cancel)
     }
 }
 
+// Calls `visit` with every watermark of `pools`.
+template <typename Visit>
+void for_each_watermark(const WatermarkPools& pools, Visit&& visit)
+{
+    for (const auto& mark : pools.top_level_images)
+        visit(mark);
+    for (const auto& [key, marks] : pools.subfolder_map) {
+        for (const auto& mark : marks)
+            visit(mark);
+    }
+}
+
 // Calls `visit` with every photo and watermark of the job.
 template <typename Visit>
 void for_each_read_file(const JobPlan& plan, const WatermarkPools& pools, const CancelFlag* cancel, Visit&& visit)
@@ -47,12 +59,7 @@ void for_each_read_file(const JobPlan& plan, const WatermarkPools& pools, const 
             visit(folder.photo(at), "photo", "photos");
         }
     }
-    for (const auto& mark : pools.top_level_images)
-        visit(mark, "watermark", "watermark folder");
-    for (const auto& [key, marks] : pools.subfolder_map) {
-        for (const auto& mark : marks)
-            visit(mark, "watermark", "watermark folder");
-    }
+    for_each_watermark(pools, [&](const std::filesystem::path& mark) { visit(mark, "watermark", "watermark folder"); });
 }
 
 // Throws PlanRefused naming the first photo or watermark that is one of
@@ -117,9 +124,15 @@ bool TargetGuard::is_read(const FileIdentity& file, const CancelFlag* cancel)
 {
     if (!read_) {
         std::vector<FileIdentity> read;
-        for_each_read_file(*plan_, *pools_, cancel, [&](const std::filesystem::path& path, const char*, const char*) {
-            if (const std::optional<FileIdentity> identity = file_identity(path))
-                read.push_back(*identity);
+        const auto add = [&](const FileIdentity& identity) {
+            throw_if_cancelled(cancel);
+            read.push_back(identity);
+        };
+        for (const PlannedFolder& folder : plan_->folders)
+            visit_identities(folder.root, folder.photos, add);
+        for_each_watermark(*pools_, [&](const std::filesystem::path& mark) {
+            if (const std::optional<FileIdentity> identity = file_identity(mark))
+                add(*identity);
         });
         std::sort(read.begin(), read.end());
         read.erase(std::unique(read.begin(), read.end()), read.end());

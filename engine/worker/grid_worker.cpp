@@ -138,8 +138,8 @@ void GridWorker::run_job()
     total_tasks_ = 0;
     turns_.reserve(static_cast<std::size_t>(job_.plan.total_tasks));
     for (const PlannedFolder& folder : job_.plan.folders) {
-        throw_if_cancelled(cancel_.get());
         for (int g = 0; g < folder.grid_count; ++g) {
+            throw_if_cancelled(cancel_.get());  // a kept grid costs a status query
             turns_.push_back(turn_of(static_cast<long long>(turns_.size()), folder, g));
             total_tasks_ += turns_.back() == Turn::others ? 0 : 1;
         }
