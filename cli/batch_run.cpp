@@ -32,8 +32,9 @@ void write_line(std::FILE* stream, const std::string& text)
     std::fflush(stream);
 }
 
-// A one-line bar on stderr, drawn only when stderr is a terminal. Log lines
-// go to stdout, so the bar is taken down before each and drawn again after.
+// A one-line bar on stderr, drawn only when stderr is a terminal: while the
+// job plans, how far its walk has got; then the grids done. Log lines go to
+// stdout, so the line is taken down before each and drawn again after.
 class ProgressBar {
 public:
     ProgressBar() : live_(isatty(fileno(stderr)) != 0) {}
@@ -42,6 +43,13 @@ public:
     {
         done_ = done;
         total_ = total;
+        planning_.clear();
+        draw();
+    }
+
+    void show_planning(const PlanningMessage& so_far)
+    {
+        planning_ = planning_text(so_far);
         draw();
     }
 
@@ -65,12 +73,17 @@ public:
 private:
     void draw()
     {
-        if (!live_ || total_ <= 0)
+        if (!live_ || (planning_.empty() && total_ <= 0))
             return;
-        constexpr int kWidth = 30;
-        const int filled = static_cast<int>(static_cast<long long>(kWidth) * done_ / total_);
-        std::fprintf(stderr, "\r[%s%s] %d/%d", std::string(static_cast<std::size_t>(filled), '#').c_str(),
-                     std::string(static_cast<std::size_t>(kWidth - filled), ' ').c_str(), done_, total_);
+        // Each drawing clears the line first: the planning line is the longer.
+        if (!planning_.empty()) {
+            std::fprintf(stderr, "\r\033[K%s", planning_.c_str());
+        } else {
+            constexpr int kWidth = 30;
+            const int filled = static_cast<int>(static_cast<long long>(kWidth) * done_ / total_);
+            std::fprintf(stderr, "\r\033[K[%s%s] %d/%d", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                         std::string(static_cast<std::size_t>(kWidth - filled), ' ').c_str(), done_, total_);
+        }
         std::fflush(stderr);
         shown_ = true;
     }
@@ -79,6 +92,7 @@ private:
     bool shown_ = false;
     int done_ = 0;
     int total_ = 0;
+    std::string planning_;  // while planning: what the walk has found
 };
 
 }  // namespace
@@ -102,6 +116,8 @@ int run_batch(JobParams params, const std::optional<std::string>& preview_file, 
             bar.around([&] { write_line(stdout, log->text); });
         } else if (auto* progress = std::get_if<ProgressMessage>(&*message)) {
             bar.show(progress->done, progress->total);
+        } else if (auto* planning = std::get_if<PlanningMessage>(&*message)) {
+            bar.show_planning(*planning);
         } else if (auto* preview = std::get_if<PreviewMessage>(&*message)) {
             if (preview_file) {
                 try {

@@ -13,6 +13,7 @@
 #include "cli/batch_options.h"
 #include "cli/batch_run.h"
 #include "engine/estimate/capacity_estimate.h"
+#include "engine/files/temporary_files.h"
 #include "engine/library/imaging.h"
 #include "engine/options/number_reading.h"
 #include "settings/settings_file.h"
@@ -22,14 +23,16 @@ namespace {
 constexpr int kExitUsage = 2;
 
 // Interrupts received. The first asks the job to cancel; the second ends the
-// process at once.
+// process at once, removing the temporary file of a grid half-written.
 std::atomic<int> g_interrupts{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
 
 extern "C" void on_interrupt(int)
 {
-    if (g_interrupts.fetch_add(1) > 0)
+    if (g_interrupts.fetch_add(1) > 0) {
+        quillmere::remove_listed_temporaries();
         std::_Exit(130);
+    }
 }
 
 void print_error(const std::string& text)

@@ -154,6 +154,10 @@ void App::handle_message(JobMessage& message)
             open_output_button->setEnabled(true);
         status(progress->total > 0 ? QString("Progress: %1/%2").arg(progress->done).arg(progress->total)
                                    : QString("Working…"));
+    } else if (auto* planning = std::get_if<PlanningMessage>(&message)) {
+        // A report sent before a cancel must not hide "Cancelling…".
+        if (!cancel_requested->load())
+            status(QString::fromStdString(planning_text(*planning)));
     } else if (auto* error = std::get_if<ErrorMessage>(&message)) {
         // A job refused at its checks has no other line in the log to say why.
         if (error->kind != ErrorKind::failed)

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,10 +50,10 @@ int main(int argc, char** argv)
         return 2;
     const JobParams& params = *read;
     const PreparedJob job = prepare_job(params, 1);
-    std::vector<const GridTask*> tasks;
+    std::vector<GridTask> tasks;
     for (const PlannedFolder& folder : job.plan.folders) {
-        for (const GridTask& task : folder.grids)
-            tasks.push_back(&task);
+        for (int g = 0; g < folder.grid_count; ++g)
+            tasks.push_back(grid_task(params, folder, g));
     }
     if (tasks.empty()) {
         std::fprintf(stderr, "pipeline_probe: the job has no grids\n");
@@ -65,15 +66,18 @@ int main(int argc, char** argv)
     std::vector<double> making;
     const auto start = Clock::now();
     {
-        GridPipeline grids(tasks, [&](const GridTask& task) {
+        const auto next_task = [&, next = std::size_t{0}]() mutable -> std::optional<GridTask> {
+            return next < tasks.size() ? std::optional(tasks[next++]) : std::nullopt;
+        };
+        GridPipeline grids(next_task, [&](const GridTask& task) {
             const auto begun = Clock::now();
             vips::VImage grid = make_grid(task, job.grid_spec, nullptr);
             const std::lock_guard lock(mutex);
             making.push_back(milliseconds_since(begun));
             return grid;
         });
-        for (const GridTask* task : tasks)
-            save_grid(grids.take(), out / task->target.filename(), job.grid_spec.encoding);
+        for (const GridTask& task : tasks)
+            save_grid(grids.take(), out / task.target.filename(), job.grid_spec.encoding);
     }
     const double total = milliseconds_since(start);
     std::filesystem::remove_all(out);

@@ -6,6 +6,7 @@
 
 #include "engine/files/paths.h"
 #include "engine/files/shuffle.h"
+#include "engine/files/temporary_files.h"
 
 namespace quillmere {
 
@@ -39,6 +40,7 @@ void write_atomically(const std::filesystem::path& target,
                       const std::function<void(const std::filesystem::path& temporary)>& write)
 {
     const std::filesystem::path temporary = temporary_beside(target);
+    const ListedTemporary listed(temporary);
     try {
         take_permissions_of(target, temporary);
         write(temporary);

@@ -18,6 +18,8 @@ std::filesystem::path temporary_beside(const std::filesystem::path& target);
 // keeping that file's permissions.
 // When `write` throws, or the rename fails, the temporary file is removed and
 // the failure passed on; a rename failure as std::filesystem::filesystem_error.
+// While it is written the temporary file is listed (ListedTemporary), so a
+// process stopped at once by remove_listed_temporaries() leaves none behind.
 void write_atomically(const std::filesystem::path& target,
                       const std::function<void(const std::filesystem::path& temporary)>& write);
 

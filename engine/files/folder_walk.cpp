@@ -33,8 +33,8 @@ void walk_image_folders(const std::filesystem::path& root, const std::function<v
             [&](NativeName name, EntryKind kind) {
                 if (kind == EntryKind::image_file) {
                     ++walked.image_count;
-                    if (list == ImageList::paths)
-                        walked.images.push_back(folder.path / name);
+                    if (list == ImageList::names)
+                        walked.images.push_back(name);
                 } else if (kind == EntryKind::folder) {
                     auto relative = folder.relative == "." ? std::filesystem::path(name) : folder.relative / name;
                     subfolders.push_back({folder.path / name, std::move(relative)});

@@ -5,18 +5,19 @@
 #include <vector>
 
 #include "engine/files/image_kinds.h"
+#include "engine/files/name_list.h"
 
 namespace quillmere {
 
-// Whether a walk lists each folder's image paths or only counts them.
-enum class ImageList { paths, count_only };
+// Whether a walk lists each folder's image names or only counts them.
+enum class ImageList { names, count_only };
 
 // One folder as the walk gives it.
 struct WalkedFolder {
     std::filesystem::path path;      // the root's path text joined with the names below it
     std::filesystem::path relative;  // path below the root; "." for the root itself
-    std::vector<std::filesystem::path> images;  // as get_image_files() would list them; empty when counting only
-    std::size_t image_count = 0;                // how many images lie directly in the folder
+    NameList images;              // the names of what get_image_files() would list; empty when counting only
+    std::size_t image_count = 0;  // how many images lie directly in the folder
 };
 
 // Decides, before a folder is listed, whether the walk enters it; a folder
@@ -32,7 +33,7 @@ using FolderFilter = std::function<bool(const std::filesystem::path& folder)>;
 // away, is passed over with its subtree. Links to folders are not followed,
 // so a link loop cannot trap it. Images are the files named as one of `kinds`.
 void walk_image_folders(const std::filesystem::path& root, const std::function<void(WalkedFolder&&)>& visit,
-                        ImageList list = ImageList::paths, const FolderFilter& enter = {},
+                        ImageList list = ImageList::names, const FolderFilter& enter = {},
                         ImageKinds kinds = ImageKinds::common);
 
 }  // namespace quillmere

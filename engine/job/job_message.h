@@ -19,6 +19,13 @@ struct ProgressMessage {
     int total = 0;
 };
 
+// How far the planning walk has got, sent while it goes on: the folders
+// listed and the images found in them so far.
+struct PlanningMessage {
+    long long folders = 0;
+    long long photos = 0;
+};
+
 // The grid of a preview job, exactly as it would have been saved.
 struct PreviewMessage {
     RgbImage image;
@@ -53,6 +60,7 @@ struct DoneMessage {
 
 // A message from the worker to the front end. Messages are values: the worker
 // keeps nothing of a payload after sending it.
-using JobMessage = std::variant<LogMessage, ProgressMessage, PreviewMessage, ErrorMessage, DoneMessage>;
+using JobMessage =
+    std::variant<LogMessage, ProgressMessage, PlanningMessage, PreviewMessage, ErrorMessage, DoneMessage>;
 
 }  // namespace quillmere

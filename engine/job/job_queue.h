@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <optional>
 
@@ -29,7 +30,22 @@ private:
     std::deque<JobMessage> messages_;
 };
 
-// Raised by the front end, read by the worker before each folder and each grid.
+// Raised by the front end, read by the worker while it plans and checks, and
+// before each folder and each grid.
 using CancelFlag = std::atomic<bool>;
+
+// What a step throws when a raised cancel flag stops it half-way and what it
+// did so far proves nothing (a check cut short): the job ends cancelled.
+class JobCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "Cancelled by user."; }
+};
+
+// Throws JobCancelled once `cancel` (which may be null) is raised.
+inline void throw_if_cancelled(const CancelFlag* cancel)
+{
+    if (cancel && cancel->load())
+        throw JobCancelled();
+}
 
 }  // namespace quillmere

@@ -1,7 +1,9 @@
 #include "engine/plan/job_plan.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <stdexcept>
 
 #include "engine/files/folder_walk.h"
 #include "engine/files/paths.h"
@@ -18,16 +20,46 @@ namespace {
 // now reserved for this one; fewer when the pool runs short. No mark is in
 // two pools, so the reserved marks of a pool are always the first ones in
 // its order, and `next_free` (per pool) is where the free ones begin.
-std::vector<std::filesystem::path> reserve(const PathList& pool, int count,
-                                           std::map<const PathList*, std::size_t>& next_free)
+std::span<const std::filesystem::path> reserve(const PathList& pool, int count,
+                                               std::map<const PathList*, std::size_t>& next_free)
 {
     std::size_t& first = next_free[&pool];
     const std::size_t end = std::min(pool.size(), first + static_cast<std::size_t>(std::max(count, 0)));
-    std::vector<std::filesystem::path> taken(pool.begin() + static_cast<std::ptrdiff_t>(first),
-                                             pool.begin() + static_cast<std::ptrdiff_t>(end));
+    const auto taken = std::span(pool).subspan(first, end - first);
     first = end;
     return taken;
 }
+
+// Sends the walk's count after the first folder, then at most every tenth
+// of a second, and at the end.
+class WalkCount {
+public:
+    explicit WalkCount(const PlanningReport& report) : report_(report) {}
+
+    void add_folder(std::size_t photos)
+    {
+        ++so_far_.folders;
+        so_far_.photos += static_cast<long long>(photos);
+        const auto now = std::chrono::steady_clock::now();
+        if (so_far_.folders == 1 || now - last_sent_ >= kEvery) {
+            last_sent_ = now;
+            send();
+        }
+    }
+
+    void send() const
+    {
+        if (report_)
+            report_(so_far_);
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kEvery{100};
+
+    const PlanningReport& report_;
+    PlanningMessage so_far_;
+    std::chrono::steady_clock::time_point last_sent_;
+};
 
 // The number as a file name writes it: padded with zeros to `digits` digits.
 std::string padded_number(long long number, int digits)
@@ -57,7 +89,7 @@ std::string grid_text(const JobParams& params, const std::filesystem::path& fold
 }
 
 JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19937_64& engine,
-                 const CancelFlag* cancel)
+                 const CancelFlag* cancel, const PlanningReport& report)
 {
     const std::filesystem::path input = path_from_text(params.input_path);
     const std::filesystem::path output_base = output_root(params);
@@ -67,6 +99,7 @@ JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19
     std::map<const PathList*, std::size_t> next_free;
     long long next_number = std::max(1, params.start_number);
     const auto per = static_cast<std::size_t>(photos_per_grid(params));
+    WalkCount walk_count(report);
 
     const auto enter = [&](const std::filesystem::path& folder) {
         if (cancel && cancel->load())
@@ -80,39 +113,64 @@ JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19
         return true;
     };
     const auto visit = [&](WalkedFolder&& folder) {
+        walk_count.add_folder(folder.image_count);
         if (folder.images.size() < per)
             return;
-        std::sort(folder.images.begin(), folder.images.end());
-        shuffle_uniformly(folder.images, engine);
         auto count = static_cast<int>(std::min<std::size_t>(std::max(params.requested_num_grids, 0),
                                                             folder.images.size() / per));
-        std::vector<std::filesystem::path> marks;
+        std::span<const std::filesystem::path> marks;
         if (pools) {
             const PathList* pool = pool_for(folder.path, *pools);
-            marks = pool ? reserve(*pool, count, next_free) : std::vector<std::filesystem::path>{};
+            marks = pool ? reserve(*pool, count, next_free) : std::span<const std::filesystem::path>{};
             count = static_cast<int>(marks.size());
         }
+        // A folder left without grids draws its shuffle all the same, so that
+        // the folders after it shuffle as they always do for the seed; only
+        // the count of names settles what a shuffle draws.
+        if (count > 0)
+            folder.images.sort();
+        folder.images.shuffle(engine);
         if (count <= 0)
             return;
-
-        PlannedFolder planned{folder.path, output_base / folder.relative, std::move(folder.images), {}};
-        for (int g = 0; g < count; ++g) {
-            const auto first = planned.images.begin() + static_cast<std::ptrdiff_t>(g * per);
-            GridTask task;
-            task.number = next_number;
-            task.target = planned.output_folder / grid_file_name(next_number, params.prefix_slug, params.number_digits, params.format);
-            task.sources.assign(first, first + static_cast<std::ptrdiff_t>(per));
-            if (pools)
-                task.watermark = marks[static_cast<std::size_t>(g)];
-            task.text = grid_text(params, folder.path, next_number);
-            planned.grids.push_back(std::move(task));
-            ++next_number;
-        }
+        folder.images.shrink_to_fit();
+        plan.folders.push_back(
+            {folder.path, output_base / folder.relative, std::move(folder.images), next_number, count, marks});
+        next_number += count;
         plan.total_tasks += count;
-        plan.folders.push_back(std::move(planned));
     };
-    walk_image_folders(input, visit, ImageList::paths, enter, image_kinds(params.reading.heif));
+    walk_image_folders(input, visit, ImageList::names, enter, image_kinds(params.reading.heif));
+    walk_count.send();
     return plan;
+}
+
+GridTask grid_task(const JobParams& params, const PlannedFolder& folder, int g)
+{
+    const auto per = static_cast<std::size_t>(photos_per_grid(params));
+    GridTask task;
+    task.number = folder.first_number + g;
+    task.target = grid_target(params, folder, task.number);
+    for (std::size_t at = static_cast<std::size_t>(g) * per; at < static_cast<std::size_t>(g + 1) * per; ++at)
+        task.sources.push_back(folder.photo(at));
+    if (!folder.marks.empty())
+        task.watermark = folder.marks[static_cast<std::size_t>(g)];
+    task.text = grid_text(params, folder.root, task.number);
+    return task;
+}
+
+std::filesystem::path grid_target(const JobParams& params, const PlannedFolder& folder, long long number)
+{
+    return folder.output_folder / grid_file_name(number, params.prefix_slug, params.number_digits, params.format);
+}
+
+GridTask grid_task_at(const JobParams& params, const JobPlan& plan, int place)
+{
+    int before = 0;
+    for (const PlannedFolder& folder : plan.folders) {
+        if (place - before <= folder.grid_count)
+            return grid_task(params, folder, place - before - 1);
+        before += folder.grid_count;
+    }
+    throw std::out_of_range("Grid " + std::to_string(place) + " is not in the plan.");
 }
 
 }  // namespace quillmere

@@ -1,6 +1,8 @@
 #include "engine/plan/plan_checks.h"
 
+#include <algorithm>
 #include <limits>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -13,8 +15,8 @@ namespace {
 
 void check_numbers(const JobPlan& plan)
 {
-    const long long first = plan.folders.front().grids.front().number;
-    const long long last = plan.folders.back().grids.back().number;
+    const long long first = plan.folders.front().first_number;
+    const long long last = plan.folders.back().first_number + plan.folders.back().grid_count - 1;
     constexpr long long kLargest = std::numeric_limits<int>::max();
     if (last > kLargest)
         throw InvalidOptions("File numbers from " + std::to_string(first) + " to " + std::to_string(last) +
@@ -22,9 +24,10 @@ void check_numbers(const JobPlan& plan)
                              ": choose a smaller start number.");
 }
 
-void check_output_folders(const JobPlan& plan)
+void check_output_folders(const JobPlan& plan, const CancelFlag* cancel)
 {
     for (const PlannedFolder& folder : plan.folders) {
+        throw_if_cancelled(cancel);
         const std::optional<FileIdentity> identity = file_identity(folder.output_folder);
         if (!identity)
             continue;
@@ -34,53 +37,109 @@ void check_output_folders(const JobPlan& plan)
     }
 }
 
-using ExistingTargets = std::map<FileIdentity, const std::filesystem::path*>;
-
-void refuse_targets_that_are_read(const ExistingTargets& existing_targets, const JobPlan& plan,
-                                  const WatermarkPools& pools)
+// Calls `visit` with every watermark of `pools`.
+template <typename Visit>
+void for_each_watermark(const WatermarkPools& pools, Visit&& visit)
 {
-    if (existing_targets.empty())
-        return;
-    const auto refuse_if_target = [&](const std::filesystem::path& read, const char* what, const char* where) {
-        const std::optional<FileIdentity> identity = file_identity(read);
-        if (!identity)
-            return;
-        if (const auto target = existing_targets.find(*identity); target != existing_targets.end())
-            throw PlanRefused("Output file '" + path_text(*target->second) + "' would replace the " + what + " '" +
-                              path_text(read) + "': choose an output folder outside the " + where + ".");
-    };
-    for (const PlannedFolder& folder : plan.folders) {
-        for (const auto& image : folder.images)
-            refuse_if_target(image, "photo", "photos");
-    }
     for (const auto& mark : pools.top_level_images)
-        refuse_if_target(mark, "watermark", "watermark folder");
+        visit(mark);
     for (const auto& [key, marks] : pools.subfolder_map) {
         for (const auto& mark : marks)
-            refuse_if_target(mark, "watermark", "watermark folder");
+            visit(mark);
     }
 }
 
-void check_targets(const JobPlan& plan, const WatermarkPools& pools)
+// Calls `visit` with every photo and watermark of the job.
+template <typename Visit>
+void for_each_read_file(const JobPlan& plan, const WatermarkPools& pools, const CancelFlag* cancel, Visit&& visit)
 {
-    // Targets that exist already are few (none on a first run), so only they
-    // make the sources worth a status query.
-    ExistingTargets existing_targets;
     for (const PlannedFolder& folder : plan.folders) {
-        for (const GridTask& task : folder.grids) {
-            if (const std::optional<FileIdentity> identity = file_identity(task.target))
-                existing_targets.emplace(*identity, &task.target);
+        for (std::size_t at = 0; at < folder.photos.size(); ++at) {
+            throw_if_cancelled(cancel);
+            visit(folder.photo(at), "photo", "photos");
         }
     }
-    refuse_targets_that_are_read(existing_targets, plan, pools);
+    for_each_watermark(pools, [&](const std::filesystem::path& mark) { visit(mark, "watermark", "watermark folder"); });
+}
+
+// Throws PlanRefused naming the first photo or watermark that is one of
+// `targets`, if any is.
+void refuse_targets_that_are_read(const std::vector<std::filesystem::path>& targets, const JobPlan& plan,
+                                  const WatermarkPools& pools, const CancelFlag* cancel)
+{
+    std::map<FileIdentity, const std::filesystem::path*> by_identity;
+    for (const auto& target : targets) {
+        if (const std::optional<FileIdentity> identity = file_identity(target))
+            by_identity.emplace(*identity, &target);
+    }
+    for_each_read_file(plan, pools, cancel, [&](const std::filesystem::path& read, const char* what, const char* where) {
+        const std::optional<FileIdentity> identity = file_identity(read);
+        if (!identity)
+            return;
+        if (const auto target = by_identity.find(*identity); target != by_identity.end())
+            throw PlanRefused("Output file '" + path_text(*target->second) + "' would replace the " + what + " '" +
+                              path_text(read) + "': choose an output folder outside the " + where + ".");
+    });
+}
+
+// The planned targets that are there already: few, and none on a first run,
+// where no output folder is there yet.
+std::vector<std::filesystem::path> existing_targets(const JobPlan& plan, const JobParams& params,
+                                                    const CancelFlag* cancel)
+{
+    std::vector<std::filesystem::path> existing;
+    for (const PlannedFolder& folder : plan.folders) {
+        throw_if_cancelled(cancel);
+        if (!file_identity(folder.output_folder))
+            continue;
+        for (long long number = folder.first_number; number < folder.first_number + folder.grid_count; ++number) {
+            std::filesystem::path target = grid_target(params, folder, number);
+            if (file_identity(target))
+                existing.push_back(std::move(target));
+        }
+    }
+    return existing;
 }
 
 }  // namespace
 
-void check_moved_target(const std::filesystem::path& target, const JobPlan& plan, const WatermarkPools& pools)
+void TargetGuard::refuse_read_files(const std::vector<std::filesystem::path>& targets, const CancelFlag* cancel)
 {
-    if (const std::optional<FileIdentity> identity = file_identity(target))
-        refuse_targets_that_are_read({{*identity, &target}}, plan, pools);
+    for (const auto& target : targets) {
+        const std::optional<FileIdentity> identity = file_identity(target);
+        if (identity && is_read(*identity, cancel)) {
+            // Rare, and the end of the job: the files are listed again to name the one at fault.
+            refuse_targets_that_are_read(targets, *plan_, *pools_, cancel);
+            return;
+        }
+    }
+}
+
+void TargetGuard::check_moved_target(const std::filesystem::path& target, const CancelFlag* cancel)
+{
+    refuse_read_files({target}, cancel);
+}
+
+bool TargetGuard::is_read(const FileIdentity& file, const CancelFlag* cancel)
+{
+    if (!read_) {
+        std::vector<FileIdentity> read;
+        const auto add = [&](const FileIdentity& identity) {
+            throw_if_cancelled(cancel);
+            read.push_back(identity);
+        };
+        for (const PlannedFolder& folder : plan_->folders)
+            visit_identities(folder.root, folder.photos, add);
+        for_each_watermark(*pools_, [&](const std::filesystem::path& mark) {
+            if (const std::optional<FileIdentity> identity = file_identity(mark))
+                add(*identity);
+        });
+        std::sort(read.begin(), read.end());
+        read.erase(std::unique(read.begin(), read.end()), read.end());
+        read.shrink_to_fit();
+        read_ = std::move(read);
+    }
+    return std::binary_search(read_->begin(), read_->end(), file);
 }
 
 void check_watermark_folder(const std::string& watermark_path)
@@ -95,13 +154,16 @@ void check_watermark_folder(const std::string& watermark_path)
         throw InvalidOptions("Watermark folder '" + watermark_path + "' is not a folder.");
 }
 
-void check_plan(const JobPlan& plan, const JobParams& params, const WatermarkPools& pools)
+TargetGuard check_plan(const JobPlan& plan, const JobParams& params, const WatermarkPools& pools,
+                       const CancelFlag* cancel)
 {
+    TargetGuard guard(plan, pools);
     if (params.mode == JobMode::preview || plan.folders.empty())
-        return;
+        return guard;
     check_numbers(plan);
-    check_output_folders(plan);
-    check_targets(plan, pools);
+    check_output_folders(plan, cancel);
+    guard.refuse_read_files(existing_targets(plan, params, cancel), cancel);
+    return guard;
 }
 
 }  // namespace quillmere

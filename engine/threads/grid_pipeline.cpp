@@ -28,8 +28,8 @@ struct GridPipeline::Ahead {
     }
 };
 
-GridPipeline::GridPipeline(std::vector<const GridTask*> tasks, MakeGrid make, bool look_ahead)
-    : tasks_(std::move(tasks)), make_(std::move(make)), look_ahead_(look_ahead)
+GridPipeline::GridPipeline(NextTask next_task, MakeGrid make, bool look_ahead)
+    : next_task_(std::move(next_task)), make_(std::move(make)), look_ahead_(look_ahead)
 {
 }
 
@@ -37,7 +37,7 @@ GridPipeline::~GridPipeline() { stop(); }
 
 void GridPipeline::stop()
 {
-    next_ = tasks_.size();
+    stopped_ = true;
     if (ahead_) {
         ahead_->finished();
         ahead_.reset();
@@ -65,15 +65,15 @@ vips::VImage GridPipeline::take()
 
 void GridPipeline::make_ahead()
 {
-    if (next_ == tasks_.size())
+    std::optional<GridTask> task = stopped_ ? std::nullopt : next_task_();
+    if (!task)
         return;
-    const GridTask* task = tasks_[next_++];
     ahead_ = std::make_shared<Ahead>();
-    run_on_spare_thread([this, task, ahead = ahead_] {
+    run_on_spare_thread([this, task = std::move(*task), ahead = ahead_] {
         std::optional<vips::VImage> grid;
         std::exception_ptr failure;
         try {
-            grid = make_(*task);
+            grid = make_(task);
         } catch (...) {
             failure = std::current_exception();
         }

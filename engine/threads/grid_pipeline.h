@@ -2,7 +2,7 @@
 
 #include <functional>
 #include <memory>
-#include <vector>
+#include <optional>
 
 #include <vips/vips8>
 
@@ -19,11 +19,13 @@ namespace quillmere {
 // the next grid is made when it is taken, not ahead.
 class GridPipeline {
 public:
+    // The next grid to make in plan order, or nothing after the last.
+    using NextTask = std::function<std::optional<GridTask>()>;
     using MakeGrid = std::function<vips::VImage(const GridTask&)>;
 
     // Without `look_ahead` each grid is made only when it is taken: for a
     // preview, which mostly takes just the first.
-    GridPipeline(std::vector<const GridTask*> tasks, MakeGrid make, bool look_ahead = true);
+    GridPipeline(NextTask next_task, MakeGrid make, bool look_ahead = true);
 
     // Waits for the grid in the making, if any, and drops it.
     ~GridPipeline();
@@ -41,10 +43,10 @@ public:
 private:
     void make_ahead();
 
-    std::vector<const GridTask*> tasks_;
+    NextTask next_task_;
     MakeGrid make_;
     bool look_ahead_;
-    std::size_t next_ = 0;  // the task that make_ahead() starts next
+    bool stopped_ = false;  // nothing more is made
     struct Ahead;
     std::shared_ptr<Ahead> ahead_;  // the grid in the making, if any
 };

@@ -32,21 +32,6 @@ void create_output_folder(const std::filesystem::path& folder)
         throw std::runtime_error("Cannot create folder '" + path_text(folder) + "': " + error.message());
 }
 
-
-// The place of `task` in `plan`, counted from 1.
-int place_in_plan(const JobPlan& plan, const GridTask& task)
-{
-    int place = 0;
-    for (const PlannedFolder& folder : plan.folders) {
-        for (const GridTask& planned : folder.grids) {
-            ++place;
-            if (&planned == &task)
-                return place;
-        }
-    }
-    return place;
-}
-
 // `grid` made again when its text names its number and the grids skipped
 // before it have changed that number; else `grid` itself.
 vips::VImage renumbered(const vips::VImage& grid, const JobParams& params, const PlannedFolder& folder,
@@ -111,6 +96,8 @@ void GridWorker::run()
     };
     try {
         run_job();
+    } catch (const JobCancelled&) {
+        end_cancelled();
     } catch (const InvalidOptions& error) {
         fail(error.what(), ErrorKind::invalid_options);
     } catch (const PlanRefused& error) {
@@ -127,7 +114,8 @@ void GridWorker::run()
 void GridWorker::run_job()
 {
     const std::uint64_t seed = params_.seed ? *params_.seed : draw_seed();
-    job_ = prepare_job(params_, seed);
+    job_ = prepare_job(params_, seed, cancel_.get(), [this](const PlanningMessage& so_far) { queue_->put(so_far); });
+    throw_if_cancelled(cancel_.get());
     if (params_.mode == JobMode::run)
         check_encoder(params_.format);
     if (job_.watermarking && job_.pools.empty())
@@ -139,44 +127,55 @@ void GridWorker::run_job()
         send_done(0, 0);
         return;
     }
-    check_plan(job_.plan, params_, job_.pools);
+    target_guard_ = check_plan(job_.plan, params_, job_.pools, cancel_.get());
     if (params_.mode == JobMode::run)
-        check_mark_places(job_.plan, job_.grid_spec);
+        check_mark_places(job_.plan, job_.grid_spec, cancel_.get());
     if (params_.mode == JobMode::run && !params_.record_path.empty())
         record_.emplace(params_, seed);
 
     // Each grid's turn is settled once, before the first is made: which are
     // this process's, and which of those are kept as they are.
-    std::vector<const GridTask*> tasks;
     total_tasks_ = 0;
+    turns_.reserve(static_cast<std::size_t>(job_.plan.total_tasks));
     for (const PlannedFolder& folder : job_.plan.folders) {
-        for (const GridTask& task : folder.grids) {
-            turns_.push_back(turn_of(static_cast<long long>(turns_.size()), task));
+        for (int g = 0; g < folder.grid_count; ++g) {
+            throw_if_cancelled(cancel_.get());  // a kept grid costs a status query
+            turns_.push_back(turn_of(static_cast<long long>(turns_.size()), folder, g));
             total_tasks_ += turns_.back() == Turn::others ? 0 : 1;
-            if (turns_.back() == Turn::made)
-                tasks.push_back(&task);
         }
     }
     // A preview shows the grid of the plan it asks for, or the first after
     // it that can be made; it mostly needs only that one, so nothing is made
     // ahead.
-    const GridTask* preview_from = nullptr;
     if (params_.mode == JobMode::preview) {
         check_preview_grid(params_.preview_grid, total_tasks_);
-        tasks.erase(tasks.begin(), tasks.begin() + params_.preview_grid - 1);
-        preview_from = tasks.front();
+        preview_place_ = static_cast<std::size_t>(params_.preview_grid - 1);
     }
+    // The grids this process makes, in plan order, each put together when
+    // the one before it is taken.
+    auto next_task = [this, first = preview_place_.value_or(0), folder = std::size_t{0}, g = 0,
+                            place = std::size_t{0}]() mutable -> std::optional<GridTask> {
+        for (; folder < job_.plan.folders.size(); ++folder, g = 0) {
+            const PlannedFolder& planned = job_.plan.folders[folder];
+            while (g < planned.grid_count) {
+                const int grid = g++;
+                if (place++ >= first && turns_[place - 1] == Turn::made)
+                    return grid_task(params_, planned, grid);
+            }
+        }
+        return std::nullopt;
+    };
     GridPipeline grids(
-        std::move(tasks),
-        [this](const GridTask& task) { return make_grid(task, job_.grid_spec, cancel_.get()); },
+        std::move(next_task), [this](const GridTask& task) { return make_grid(task, job_.grid_spec, cancel_.get()); },
         params_.mode == JobMode::run);
     for (const PlannedFolder& folder : job_.plan.folders) {
         // One of the two points where a cancel is seen: before each folder.
         if (cancel_->load()) {
-            end_cancelled(grids);
+            grids.stop();
+            end_cancelled();
             return;
         }
-        if (make_folder_grids(folder, job_.grid_spec, grids, preview_from) == Ending::stopped)
+        if (make_folder_grids(folder, job_.grid_spec, grids) == Ending::stopped)
             return;
     }
     write_record();
@@ -187,14 +186,15 @@ void GridWorker::run_job()
     send_done(done_, total_tasks_);
 }
 
-GridWorker::Turn GridWorker::turn_of(long long place, const GridTask& task) const
+GridWorker::Turn GridWorker::turn_of(long long place, const PlannedFolder& folder, int g) const
 {
     if (params_.mode == JobMode::preview)
         return Turn::made;
     if (!params_.shard.takes(place))
         return Turn::others;
     std::error_code error;
-    if (params_.existing == ExistingGrids::skip && std::filesystem::exists(task.target, error))
+    if (params_.existing == ExistingGrids::skip &&
+        std::filesystem::exists(grid_target(params_, folder, folder.first_number + g), error))
         return Turn::kept;
     return Turn::made;
 }
@@ -205,40 +205,42 @@ bool GridWorker::numbers_fixed() const
 }
 
 GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, const GridSpec& grid_spec,
-                                                 GridPipeline& grids, const GridTask*& preview_from)
+                                                 GridPipeline& grids)
 {
     // A preview passes over the folders and grids before the one it shows,
     // and a shard over the folders that have none of its grids.
-    const auto is_preview_from = [&](const GridTask& task) { return &task == preview_from; };
-    const auto first_turn = turns_.begin() + static_cast<std::ptrdiff_t>(next_place_);
-    const auto turns = std::span(first_turn, folder.grids.size());
-    next_place_ += folder.grids.size();
-    if (preview_from && std::none_of(folder.grids.begin(), folder.grids.end(), is_preview_from))
+    const std::size_t first_place = next_place_;
+    const auto count = static_cast<std::size_t>(folder.grid_count);
+    const auto turns = std::span(turns_.begin() + static_cast<std::ptrdiff_t>(first_place), count);
+    next_place_ += count;
+    if (preview_place_ && *preview_place_ >= first_place + count)
         return Ending::finished;
     if (std::all_of(turns.begin(), turns.end(), [](Turn turn) { return turn == Turn::others; }))
         return Ending::finished;
     writing_ = true;
     create_output_folder(folder.output_folder);
     int saved = 0;
-    for (std::size_t at = 0; at < folder.grids.size(); ++at) {
-        const GridTask& task = folder.grids[at];
+    for (std::size_t at = 0; at < count; ++at) {
+        const int g = static_cast<int>(at);
         if (turns[at] == Turn::others)
             continue;
         if (turns[at] == Turn::kept) {
-            keep_grid(folder, task);
+            keep_grid(folder, g);
             continue;
         }
-        if (preview_from) {
-            if (!is_preview_from(task))
+        if (preview_place_) {
+            if (first_place + at != *preview_place_)
                 continue;
-            preview_from = nullptr;
+            preview_place_.reset();
         }
         // The other point where a cancel is seen: before each grid. A grid
         // made ahead is dropped unsaved.
         if (cancel_->load()) {
-            end_cancelled(grids);
+            grids.stop();
+            end_cancelled();
             return Ending::stopped;
         }
+        const GridTask task = grid_task(params_, folder, g);
         vips::VImage grid;
         try {
             grid = grids.take();
@@ -246,7 +248,8 @@ GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, co
             // A cancel stops a grid in the middle, which then fails: that
             // is the cancel, not a fault of its photos.
             if (cancel_->load()) {
-                end_cancelled(grids);
+                grids.stop();
+                end_cancelled();
                 return Ending::stopped;
             }
             const auto* unreadable = dynamic_cast<const UnreadableImage*>(&error);
@@ -257,7 +260,8 @@ GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, co
         if (params_.mode == JobMode::preview) {
             queue_->put(PreviewMessage{
                 with_vips_context("Cannot make the preview", [&] { return to_rgb_image(grid); }),
-                place_in_plan(job_.plan, task), total_tasks_, path_text(shown_target(task.target, params_.output_path))});
+                static_cast<int>(first_place + at + 1), total_tasks_,
+                path_text(shown_target(task.target, params_.output_path))});
             send_done(0, 0);
             return Ending::stopped;
         }
@@ -291,8 +295,9 @@ bool GridWorker::skip_grid(const GridTask& task, const UnreadableImage& error)
     return true;
 }
 
-void GridWorker::keep_grid(const PlannedFolder& folder, const GridTask& task)
+void GridWorker::keep_grid(const PlannedFolder& folder, int g)
 {
+    const GridTask task = grid_task(params_, folder, g);
     ++done_;
     ++kept_;
     if (record_)
@@ -301,20 +306,20 @@ void GridWorker::keep_grid(const PlannedFolder& folder, const GridTask& task)
     log("↷ Kept " + path_text(task.target));
 }
 
-std::filesystem::path GridWorker::target_of(const PlannedFolder& folder, const GridTask& task, long long number) const
+std::filesystem::path GridWorker::target_of(const PlannedFolder& folder, const GridTask& task, long long number)
 {
     if (number == task.number)
         return task.target;
-    std::filesystem::path target =
-        folder.output_folder / grid_file_name(number, params_.prefix_slug, params_.number_digits, params_.format);
-    check_moved_target(target, job_.plan, job_.pools);
+    std::filesystem::path target = grid_target(params_, folder, number);
+    target_guard_->check_moved_target(target, cancel_.get());
     return target;
 }
 
-void GridWorker::end_cancelled(GridPipeline& grids)
+void GridWorker::end_cancelled()
 {
-    // The job's "done" is its last word: nothing of it still runs after.
-    grids.stop();
+    // The job's "done" is its last word: nothing of it still runs after. The
+    // grid in the making was stopped before, by the caller or as the
+    // pipeline went.
     write_record();
     log("Cancelled by user.");
     send_done(done_, total_tasks_, true);

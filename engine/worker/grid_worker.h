@@ -14,6 +14,7 @@
 #include "engine/job/rgb_image.h"
 #include "engine/plan/grid_spec.h"
 #include "engine/plan/job_plan.h"
+#include "engine/plan/plan_checks.h"
 #include "engine/worker/prepared_job.h"
 #include "engine/worker/run_record.h"
 
@@ -30,10 +31,14 @@ class UnreadableImage;
 // Contract with the front end:
 // - every job ends with exactly one DoneMessage, and nothing follows it;
 // - an ErrorMessage comes at most once, right before a DoneMessage marked cancelled;
-// - the cancel flag is read before each folder and before each grid, and
+// - the cancel flag is read before each folder the plan walks and often in
+//   its checks, so a cancel while planning ends the job within a moment,
+//   before anything is written; then before each folder and each grid, and
 //   while a grid's photos are read: a cancel then drops the grid in progress
 //   unsaved, so even a huge photo stops within a strip of rows; every grid
 //   saved before stays;
+// - while it plans, a PlanningMessage tells how far the walk has got: after
+//   the first folder, then at most every tenth of a second, and at its end;
 // - with watermarking on, no watermark serves two grids of one job;
 // - every check that needs no pixel (the grid's options, the watermark
 //   folder, the plan's numbers and targets) is made before anything is
@@ -81,22 +86,20 @@ private:
         others,  // another shard's
     };
 
-    Turn turn_of(long long place, const GridTask& task) const;
+    Turn turn_of(long long place, const PlannedFolder& folder, int g) const;
     // Whether a grid keeps its planned number whatever is skipped before it:
     // when shards or an earlier run make the grids around it.
     bool numbers_fixed() const;
-    void keep_grid(const PlannedFolder& folder, const GridTask& task);
+    void keep_grid(const PlannedFolder& folder, int g);
 
     void run_job();
-    // `preview_from`: the grid a preview starts at, until it is reached; else nothing.
-    Ending make_folder_grids(const PlannedFolder& folder, const GridSpec& grid_spec, GridPipeline& grids,
-                             const GridTask*& preview_from);
+    Ending make_folder_grids(const PlannedFolder& folder, const GridSpec& grid_spec, GridPipeline& grids);
     // Leaves out the grid of `task` for its unreadable photo, as the job
     // allows; false when the failure must stop the job instead.
     bool skip_grid(const GridTask& task, const UnreadableImage& error);
     // Where a grid is saved once the grids skipped before it have left their numbers free.
-    std::filesystem::path target_of(const PlannedFolder& folder, const GridTask& task, long long number) const;
-    void end_cancelled(GridPipeline& grids);
+    std::filesystem::path target_of(const PlannedFolder& folder, const GridTask& task, long long number);
+    void end_cancelled();
     // Writes the record, once, if the job keeps one.
     void write_record();
     void mark_ended();
@@ -120,10 +123,12 @@ private:
     int total_tasks_ = 0;  // this process's grids
     std::vector<Turn> turns_;  // of the plan's grids, in plan order
     std::size_t next_place_ = 0;  // of the next folder's first grid in the plan
+    std::optional<std::size_t> preview_place_;  // of the grid a preview starts at, until it is reached
     std::vector<std::string> skipped_photos_;
     std::optional<RunRecord> record_;
 
     PreparedJob job_;
+    std::optional<TargetGuard> target_guard_;  // once the plan is checked
 };
 
 }  // namespace quillmere

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/job/job_queue.h"
 #include "engine/plan/grid_spec.h"
 #include "engine/plan/job_plan.h"
 
@@ -10,7 +11,9 @@ namespace quillmere {
 // header and throws InvalidOptions for the first whose copies would be below
 // one pixel or too many to tile (image_mark_places()), or UnreadableImage
 // for one that cannot be read. Reads nothing when the marks are stretched
-// over what they cover, the default, or switched off (opacity 0).
-void check_mark_places(const JobPlan& plan, const GridSpec& grid_spec);
+// over what they cover, the default, or switched off (opacity 0). Once
+// `cancel` is raised it stops before the next watermark and throws
+// JobCancelled.
+void check_mark_places(const JobPlan& plan, const GridSpec& grid_spec, const CancelFlag* cancel = nullptr);
 
 }  // namespace quillmere

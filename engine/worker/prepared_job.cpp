@@ -24,7 +24,8 @@ WatermarkPools list_watermarks(const std::string& watermark_path, ImageKinds kin
 
 }  // namespace
 
-PreparedJob prepare_job(const JobParams& params, std::uint64_t seed, const CancelFlag* cancel)
+PreparedJob prepare_job(const JobParams& params, std::uint64_t seed, const CancelFlag* cancel,
+                        const PlanningReport& report)
 {
     PreparedJob job;
     job.grid_spec = make_grid_spec(params);
@@ -33,7 +34,7 @@ PreparedJob prepare_job(const JobParams& params, std::uint64_t seed, const Cance
     job.watermarking = !params.watermark_path.empty();
     if (job.watermarking)
         job.pools = list_watermarks(params.watermark_path, image_kinds(params.reading.heif), engine);
-    job.plan = plan_job(params, job.watermarking ? &job.pools : nullptr, engine, cancel);
+    job.plan = plan_job(params, job.watermarking ? &job.pools : nullptr, engine, cancel, report);
     return job;
 }
 
@@ -41,6 +42,15 @@ std::string no_grids_text(bool watermarking)
 {
     return watermarking ? "No grids to create. Likely ran out of unique watermarks or none matched folders."
                         : "No grids to create. Not enough images per folder.";
+}
+
+std::string planning_text(const PlanningMessage& so_far)
+{
+    const auto counted = [](long long count, const char* one, const char* many) {
+        return human_int(count) + " " + (count == 1 ? one : many);
+    };
+    return "Planning: " + counted(so_far.folders, "folder", "folders") + ", " +
+           counted(so_far.photos, "photo", "photos") + "…";
 }
 
 void check_preview_grid(int asked, int total)

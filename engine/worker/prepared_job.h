@@ -13,8 +13,13 @@
 namespace quillmere {
 
 // A job settled before its first pixel: what its grids look like, its
-// watermarks and every grid of its plan.
+// watermarks and every grid of its plan. The plan's watermarks point into
+// `pools`, so a prepared job is moved, never copied.
 struct PreparedJob {
+    PreparedJob() = default;
+    PreparedJob(PreparedJob&&) = default;
+    PreparedJob& operator=(PreparedJob&&) = default;
+
     GridSpec grid_spec;
     bool watermarking = false;  // whether a watermark folder was given
     WatermarkPools pools;       // empty without watermarking, or when the folder has no images
@@ -25,10 +30,15 @@ struct PreparedJob {
 // and plans the job from `seed`; the plan's own checks (check_plan()) are
 // the caller's, once it knows the plan has grids. Throws InvalidOptions as
 // those checks do, and std::runtime_error for a watermark folder that cannot
-// be listed. Once
+// be listed. `report` hears how far the walk has got (plan_job()). Once
 // `cancel` is raised the walk stops at its next folder and the plan is
 // incomplete: the caller must drop it.
-PreparedJob prepare_job(const JobParams& params, std::uint64_t seed, const CancelFlag* cancel = nullptr);
+PreparedJob prepare_job(const JobParams& params, std::uint64_t seed, const CancelFlag* cancel = nullptr,
+                        const PlanningReport& report = {});
+
+// "Planning: 1,234 folders, 56,789 photos…": the status of a job whose walk
+// has got as far as `so_far`.
+std::string planning_text(const PlanningMessage& so_far);
 
 // Why a job whose plan has no grid makes none, as its log says it.
 std::string no_grids_text(bool watermarking);

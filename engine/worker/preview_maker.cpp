@@ -19,7 +19,6 @@ namespace quillmere {
 struct PreviewMaker::Plan {
     std::uint64_t id = 0;
     PreparedJob job;
-    std::vector<const GridTask*> grids;  // in plan order
     std::string error;                   // why the plan has no grid to show
     std::vector<std::string> notes;      // for the first outcome of the plan
 };
@@ -154,10 +153,6 @@ PreviewOutcome PreviewMaker::carry_out(const PreviewRequest& request, const Canc
             if (plan->job.plan.total_tasks == 0)
                 throw std::runtime_error(no_grids_text(plan->job.watermarking));
             check_plan(plan->job.plan, request.params, plan->job.pools);
-            for (const PlannedFolder& folder : plan->job.plan.folders) {
-                for (const GridTask& task : folder.grids)
-                    plan->grids.push_back(&task);
-            }
         });
         // A walk cut short leaves a plan that must not be shown.
         if (cancel.load())
@@ -176,7 +171,7 @@ PreviewOutcome PreviewMaker::carry_out(const PreviewRequest& request, const Canc
     outcome.total = plan_->job.plan.total_tasks;
     outcome.error = failure_of([&] {
         check_preview_grid(request.grid, outcome.total);
-        const GridTask& task = *plan_->grids[static_cast<std::size_t>(request.grid - 1)];
+        const GridTask task = grid_task_at(request.params, plan_->job.plan, request.grid);
         outcome.name = path_text(shown_target(task.target, request.params.output_path));
         {
             const std::lock_guard lock(mutex_);

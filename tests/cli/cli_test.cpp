@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -73,10 +74,12 @@ struct Launch {
     // Bytes that no file written may exceed: a write past it fails with EFBIG,
     // as on a full disk, instead of raising the signal that would end the process.
     std::optional<rlim_t> file_size_limit = {};
+    // stderr a terminal (a pseudo-terminal the test reads) instead of a pipe.
+    bool terminal_stderr = false;
 };
 
 // One run of the program. stdout and stderr are separate pipes, so stderr is
-// never a terminal; stdin is /dev/null.
+// not a terminal unless the launch asks for one; stdin is /dev/null.
 class Child {
 public:
     explicit Child(const std::vector<std::string>& arguments, const Launch& launch = {})
@@ -93,7 +96,7 @@ public:
 
         int out_pipe[2];
         int err_pipe[2];
-        if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
+        if (pipe2(out_pipe, O_CLOEXEC) != 0 || !open_err_stream(err_pipe, launch.terminal_stderr))
             throw std::runtime_error("pipe failed");
         const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
 
@@ -177,6 +180,18 @@ public:
     }
 
 private:
+    // The reading end and the program's end of its stderr.
+    static bool open_err_stream(int (&ends)[2], bool terminal)
+    {
+        if (!terminal)
+            return pipe2(ends, O_CLOEXEC) == 0;
+        ends[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (ends[0] < 0 || grantpt(ends[0]) != 0 || unlockpt(ends[0]) != 0)
+            return false;
+        ends[1] = open(ptsname(ends[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        return ends[1] >= 0;
+    }
+
     static void close_fd(int& fd)
     {
         if (fd >= 0)
@@ -1360,6 +1375,25 @@ TEST_F(BatchCommand, EstimateLeavesOutTheGridsOfEarlierRunsAsTheNextRunDoes)
     EXPECT_EQ(files_below(in / "grids").size(), 28u);
 }
 
+TEST_F(BatchCommand, OnATerminalTheProgressLineTellsThePlanningThenTheGridsAndTheLogStaysTheSame)
+{
+    write_pngs(in, 4, {90, 120, 150});
+    write_pngs(in / "sub", 3, {90, 120, 150});
+    const std::vector<std::string> job{"--input", s(in), "--output", s(out), "--seed", "5"};
+    const Outcome piped = run_batch(job);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.err, "") << "no progress line without a terminal";
+
+    fs::remove_all(out);
+    const Outcome shown = run_batch(job, {.terminal_stderr = true});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out, piped.out);
+    EXPECT_THAT(shown.err, HasSubstr("\r\033[KPlanning: 1 folder, 4 photos…"));
+    EXPECT_THAT(shown.err, HasSubstr("\r\033[KPlanning: 2 folders, 7 photos…"));
+    EXPECT_THAT(shown.err, HasSubstr("] 3/3"));
+    EXPECT_LT(shown.err.find("Planning: 2 folders"), shown.err.find("] 1/3"));
+}
+
 // ---------------------------------------------------------------------------
 // Cancelling
 
@@ -1401,6 +1435,39 @@ TEST_F(BatchCommand, InterruptCancelsBetweenGridsLeavingOnlyCompleteFiles)
             EXPECT_EQ(image_size(case_out / file), (Size{1000, 2000}));
         }
     }
+}
+
+TEST_F(BatchCommand, ASecondInterruptStopsAtOnceAndLeavesNoTemporaryFileBehind)
+{
+    // A large grid with a size limit that it never meets, over an earlier
+    // file: the temporary file that takes that file's permissions is there
+    // through seven encodes, seconds, when the second signal comes.
+    write_pngs(in, 2, {90, 120, 150});
+    const fs::path folder = out / in.filename();
+    write_bytes(folder / "1.jpg", "an earlier grid");
+    Child child({"--input", s(in), "--output", s(out), "--size", "4000x8000", "--max-kb", "1"});
+    const auto temporary_there = [&] {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+            if (entry.path().filename().string().starts_with(".quillmere-"))
+                return true;
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    while (!temporary_there() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(temporary_there());
+    child.send(SIGINT);
+    // Apart, so that the two are never merged into one pending signal.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    child.send(SIGINT);
+    const Outcome outcome = child.finish();
+
+    EXPECT_EQ(outcome.status, 130) << outcome.err;
+    EXPECT_THAT(outcome.out, Not(HasSubstr("✔ Saved")));
+    EXPECT_THAT(files_below(out), ElementsAre("shoot/1.jpg")) << "no temporary file";
+    EXPECT_EQ(read_bytes(folder / "1.jpg"), "an earlier grid");
 }
 
 }  // namespace

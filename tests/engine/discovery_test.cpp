@@ -93,7 +93,7 @@ TEST(ImageKindsListing, PhoneFilesCountInEveryListingOnlyWithHeifKinds)
         walk_image_folders(
             tree,
             [&](WalkedFolder&& folder) { counts.emplace_back(folder.relative.string(), folder.images.size()); },
-            ImageList::paths, {}, kinds);
+            ImageList::names, {}, kinds);
         std::sort(counts.begin(), counts.end());
         return counts;
     };
@@ -182,7 +182,10 @@ std::vector<Visit> walk(const fs::path& root)
 {
     std::vector<Visit> visits;
     walk_image_folders(root, [&](WalkedFolder&& folder) {
-        visits.push_back({folder.relative.generic_string(), folder.path, std::move(folder.images)});
+        std::vector<fs::path> images;
+        for (std::size_t at = 0; at < folder.images.size(); ++at)
+            images.push_back(folder.path / folder.images[at]);
+        visits.push_back({folder.relative.generic_string(), folder.path, std::move(images)});
     });
     return visits;
 }

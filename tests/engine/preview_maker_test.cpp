@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -118,8 +119,11 @@ TEST_F(PreviewMakerTest, EachGridIsTheOneTheJobMakesInThatPlaceWithItsName)
         auto queue = std::make_shared<JobQueue>();
         GridWorker(job, queue, std::make_shared<CancelFlag>(false)).run();
         const std::vector<JobMessage> messages = drain(*queue);
-        const auto* made = std::get_if<PreviewMessage>(&messages.front());
-        ASSERT_NE(made, nullptr);
+        const auto shown = std::find_if(messages.begin(), messages.end(), [](const JobMessage& message) {
+            return std::holds_alternative<PreviewMessage>(message);
+        });
+        ASSERT_NE(shown, messages.end());
+        const auto* made = std::get_if<PreviewMessage>(&*shown);
         EXPECT_EQ(outcome.name, made->name);
         EXPECT_EQ(outcome.image.width, made->image.width);
         EXPECT_EQ(outcome.image.pixels, made->image.pixels) << "grid " << grid;

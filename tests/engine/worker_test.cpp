@@ -157,9 +157,6 @@ TEST_F(WorkerTest, NothingToDoEndsWithZeroOfOne)
     write_images(dir / "shoot", 4);
     EXPECT_THAT(run(), ElementsAre("log: No grids to create. Not enough images per folder.", "progress: 0/1",
                                    "done: 0/0"));
-    // A cancel that comes while there is nothing to do is not reported.
-    EXPECT_THAT(run(true), ElementsAre("log: No grids to create. Not enough images per folder.", "progress: 0/1",
-                                       "done: 0/0"));
     EXPECT_FALSE(std::filesystem::exists(dir / "out"));
 }
 
@@ -195,10 +192,12 @@ TEST_F(WorkerTest, OtherImageCountsPerGridFailBeforeAnything)
     EXPECT_FALSE(std::filesystem::exists(dir / "out"));
 }
 
-TEST_F(WorkerTest, CancelBeforeTheFirstFolderCreatesNothing)
+TEST_F(WorkerTest, CancelWhilePlanningCreatesNothing)
 {
+    // Raised before the walk's first folder, so the plan is never finished
+    // and its size never known.
     write_images(dir / "shoot", 4);
-    EXPECT_THAT(run(true), ElementsAre("log: Cancelled by user.", "done: 0/2 cancelled"));
+    EXPECT_THAT(run(true), ElementsAre("log: Cancelled by user.", "done: 0/0 cancelled"));
     EXPECT_FALSE(std::filesystem::exists(dir / "out"));
 }
 

@@ -18,6 +18,10 @@ std::string describe(const JobMessage& message)
         {
             return "progress: " + std::to_string(m.done) + "/" + std::to_string(m.total);
         }
+        std::string operator()(const PlanningMessage& m) const
+        {
+            return "planning: " + std::to_string(m.folders) + " folders " + std::to_string(m.photos) + " photos";
+        }
         std::string operator()(const PreviewMessage& m) const
         {
             return "preview: " + std::to_string(m.image.width) + "x" + std::to_string(m.image.height);
@@ -39,8 +43,10 @@ std::vector<std::string> run_job_lines(const JobParams& params, bool cancelled)
     GridWorker worker(params, queue, std::make_shared<CancelFlag>(cancelled));
     worker.run();
     std::vector<std::string> lines;
-    for (const JobMessage& message : drain(*queue))
-        lines.push_back(describe(message));
+    for (const JobMessage& message : drain(*queue)) {
+        if (!std::holds_alternative<PlanningMessage>(message))
+            lines.push_back(describe(message));
+    }
     return lines;
 }
 
@@ -55,7 +61,7 @@ std::vector<std::string> run_job_lines_on_thread(
     while (std::chrono::steady_clock::now() < deadline) {
         const auto message = queue->take_for(std::chrono::milliseconds(5));
         watch(message, *cancel);
-        if (!message)
+        if (!message || std::holds_alternative<PlanningMessage>(*message))
             continue;
         lines.push_back(describe(*message));
         if (std::holds_alternative<DoneMessage>(*message))

@@ -454,6 +454,14 @@ INSTANTIATE_TEST_SUITE_P(Jobs, NothingToDoJobs,
                                            NothingToDo{"TooFewImages", "100", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(JobsTest, TheStatusTellsHowFarThePlanningWalkHasGot)
+{
+    ui.queue->put(PlanningMessage{1234, 56789});
+    ASSERT_TRUE(wait_for_status("Planning: 1,234 folders, 56,789 photos…")) << status().toStdString();
+    ui.queue->put(PlanningMessage{1, 1});
+    ASSERT_TRUE(wait_for_status("Planning: 1 folder, 1 photo…")) << status().toStdString();
+}
+
 // ---------------------------------------------------------------------------
 // Cancelling
 
