@@ -29,10 +29,12 @@ SavedGrid save_grid(const vips::VImage& image, const std::filesystem::path& targ
 {
     const std::string context = "Cannot save '" + path_text(target) + "'";
     try {
-        // The temporary file comes first: an unwritable folder fails before
-        // any encoding work, and the grid's place is held while it is encoded.
+        // The temporary file comes first, made empty: an unwritable folder
+        // fails before any encoding work, and the grid's place is held while
+        // it is encoded.
         FittedEncoding file;
         write_atomically(target, [&](const std::filesystem::path& temporary) {
+            write_whole_file(temporary, {});
             file = with_vips_context(context, [&] { return encoded(image, encoding); });
             write_whole_file(temporary, file.bytes);
         });

@@ -261,10 +261,9 @@ TEST_F(WorkerTest, CancelWhileAGridIsSavedDropsTheNextGridAlreadyMade)
 #ifdef __SANITIZE_THREAD__
     GTEST_SKIP() << "grids large enough to outlast the watcher take minutes under ThreadSanitizer";
 #endif
-    // Large enough that the encoding outlasts the watcher's wake-up on a busy machine.
-    write_images(dir / "shoot", 4, 2000);
-    params.total_w = 2000;
-    params.total_h = 4000;
+    write_images(dir / "shoot", 4, 1200);
+    params.total_w = 1200;
+    params.total_h = 2400;
     std::filesystem::create_directories(dir / "out/shoot");
     FileCreations creations(dir / "out/shoot");
     std::thread canceller([&] {
