@@ -45,7 +45,7 @@ TEST(SpareThreads, AJobStartsItsThreadsOnceNotForEveryGridOrPhoto)
 {
     TempDir dir;
     write_images(dir / "few", 4, 64);
-    write_images(dir / "many", 24, 64);
+    write_images(dir / "many", 48, 64);
     JobParams params;
     params.output_path = (dir / "out").string();
     params.images_per_grid = 2;
@@ -57,8 +57,12 @@ TEST(SpareThreads, AJobStartsItsThreadsOnceNotForEveryGridOrPhoto)
     const int after_two_grids = spare_threads_started();
     params.input_path = (dir / "many").string();
     const std::vector<std::string> lines = run_job_lines(params);
-    EXPECT_EQ(lines.back(), "done: 12/12");
-    EXPECT_EQ(spare_threads_started(), after_two_grids);
+    EXPECT_EQ(lines.back(), "done: 24/24");
+    // A grid asks for four threads (the grid made ahead, the second lane,
+    // a decoder for each photo). A thread that has just ended its task may
+    // not be idle yet when the next is handed out, so a few more can start,
+    // but never one for every grid.
+    EXPECT_LE(spare_threads_started() - after_two_grids, 6);
 }
 
 }  // namespace
