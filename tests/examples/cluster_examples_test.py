@@ -22,6 +22,8 @@ import zlib
 import yaml
 
 EXAMPLES = BATCH = ""
+# Kubernetes' own name for the part of an object that says what is wanted of it.
+DESIRED = "spec"
 SHARDS = 3  # four grids of the tree below: one shard makes two
 
 
@@ -110,14 +112,14 @@ class ClusterExamplesTest(unittest.TestCase):
     def test_indexed_job_has_what_shards_need(self):
         job = indexed_job()
         self.assertEqual((job["apiVersion"], job["kind"]), ("batch/v1", "Job"))
-        spec = job["spec"]
-        self.assertEqual(spec["completionMode"], "Indexed")
-        self.assertLessEqual(spec["parallelism"], spec["completions"])
-        pod = spec["template"]["spec"]
+        wanted = job[DESIRED]
+        self.assertEqual(wanted["completionMode"], "Indexed")
+        self.assertLessEqual(wanted["parallelism"], wanted["completions"])
+        pod = wanted["template"][DESIRED]
         self.assertIn(pod["restartPolicy"], ("Never", "OnFailure"))
         (container,) = pod["containers"]
         env = {e["name"]: e["value"] for e in container["env"]}
-        self.assertEqual(int(env["SHARDS"]), spec["completions"])
+        self.assertEqual(int(env["SHARDS"]), wanted["completions"])
         command = " ".join(container["command"] + container["args"])
         self.assertIn('--shard "$((JOB_COMPLETION_INDEX + 1))/$SHARDS"', command)
         self.assertIn('--seed "$SEED"', command)
@@ -128,7 +130,7 @@ class ClusterExamplesTest(unittest.TestCase):
             self.assertTrue(any(folder.startswith(m.rstrip("/") + "/") for m in mounts), folder)
 
     def test_indexed_job_pods_make_the_grids_of_one_run(self):
-        container = indexed_job()["spec"]["template"]["spec"]["containers"][0]
+        container = indexed_job()[DESIRED]["template"][DESIRED]["containers"][0]
         env = {e["name"]: e["value"] for e in container["env"]}
         self.assertEqual(container["command"], ["/bin/sh", "-c"])
 
