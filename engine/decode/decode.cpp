@@ -18,6 +18,7 @@
 #include "engine/files/paths.h"
 #include "engine/job/pixel_limit.h"
 #include "engine/library/cancel_watch.h"
+#include "engine/library/evaluate_here.h"
 #include "engine/library/vips_errors.h"
 #include "engine/resample/resize.h"
 
@@ -246,7 +247,8 @@ vips::VImage SourceDecoding::made(const Way& way)
     try {
         const vips::VImage source = stream_ ? to_srgb8(stream_->image(), alpha_) : *decoded_;
         stop_on_cancel(source, cancel_);
-        result = way(source).copy_memory();
+        const vips::VImage made = way(source);
+        result = evaluated_here(made, strip_rows_for(source, made.height()), cancel_);
     } catch (const vips::VError& error) {
         failure = take_vips_message(error);
     } catch (const std::bad_alloc&) {

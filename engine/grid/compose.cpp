@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/grid/photo_cell.h"
+#include "engine/library/paste.h"
 #include "engine/library/solid_image.h"
 #include "engine/threads/side_by_side.h"
 
@@ -20,9 +21,10 @@ vips::VImage compose_grid(const PathList& group, const GridSpec& grid_spec, cons
         // other the same way whatever the fit.
         cells[i] = make_cell(group[i], grid_spec, cancel);
     });
+    // Drawn in place, in order, so a later cell covers an earlier one.
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const CellOrigin origin = grid_spec.cells.origin(static_cast<int>(i));
-        canvas = canvas.insert(cells[i], origin.x, origin.y);
+        paste(canvas, cells[i], origin.x, origin.y);
     }
     return canvas;
 }

@@ -8,6 +8,7 @@
 #include "engine/decode/decode.h"
 #include "engine/decode/orientation.h"
 #include "engine/grid/cell_placement.h"
+#include "engine/library/paste.h"
 #include "engine/library/solid_image.h"
 #include "engine/library/vips_errors.h"
 #include "engine/resample/resize.h"
@@ -86,9 +87,11 @@ vips::VImage finish_cell(vips::VImage part, int orientation, CellFit fit, const 
         if (fit == CellFit::fill_smart)
             part = part.smartcrop(cell.width, cell.height,
                                   vips::VImage::option()->set("interesting", VIPS_INTERESTING_ATTENTION));
-        if (fit == CellFit::fit)
-            part = solid_image(cell.width, cell.height, grid_spec.background)
-                       .insert(part, placement.offset_x, placement.offset_y);
+        if (fit == CellFit::fit) {
+            vips::VImage framed = solid_image(cell.width, cell.height, grid_spec.background);
+            paste(framed, part, placement.offset_x, placement.offset_y);
+            return framed;
+        }
         return part.copy_memory();
     });
 }

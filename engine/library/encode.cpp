@@ -1,5 +1,6 @@
 #include "engine/library/encode.h"
 
+#include "engine/library/jpeg_encode.h"
 #include "engine/library/srgb_profile.h"
 #include "engine/library/vips_errors.h"
 #include "engine/options/option_texts.h"
@@ -35,6 +36,10 @@ std::string take_bytes(VipsBlob* blob)
 
 std::string encode_image(const vips::VImage& image, OutputFormat format, int quality, bool srgb_profile)
 {
+    // No chroma subsampling: at high quality the point is fidelity, and
+    // 4:2:0 visibly softens the hard coloured edges of gaps and marks.
+    if (format == OutputFormat::jpeg)
+        return encode_jpeg(image, quality, srgb_profile ? compact_srgb_profile() : std::string());
     // Without the profile every piece of metadata is stripped, as grids
     // were always saved; with it, the image is bare but for the profile.
     const vips::VImage saved = srgb_profile ? tagged_srgb(image) : image;
@@ -43,13 +48,7 @@ std::string encode_image(const vips::VImage& image, OutputFormat format, int qua
     VipsBlob* blob = nullptr;
     switch (format) {
     case OutputFormat::jpeg:
-        // No chroma subsampling: at high quality the point is fidelity, and
-        // 4:2:0 visibly softens the hard coloured edges of gaps and marks.
-        // Optimised Huffman tables make files smaller at no cost in quality.
-        blob = saved.jpegsave_buffer(options->set("Q", quality)
-                                         ->set("subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF)
-                                         ->set("optimize_coding", true));
-        break;
+        break;  // encoded above
     case OutputFormat::webp:
         blob = saved.webpsave_buffer(options->set("Q", quality));
         break;

@@ -14,7 +14,8 @@ vips::VImage make_grid(const GridTask& task, const GridSpec& grid_spec, const Ca
         grid = apply_watermark(grid, *task.watermark, grid_spec.reading, cancel, grid_spec.mark);
     // The text at the size the grid is saved, so it stays sharp.
     grid = draw_text_mark(upscale_grid(grid, grid_spec), task.text, grid_spec.text);
-    // Evaluated here, on the thread that makes it, not later by whoever saves it.
+    // Evaluated here, on the thread that makes it, not later by whoever saves
+    // it. A plain grid is in memory already: its cells were pasted in place.
     return grid.copy_memory();
 }
 

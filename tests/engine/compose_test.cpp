@@ -264,7 +264,7 @@ TEST(ComposeGrid, ARaisedCancelStopsThePhotosWhileTheyAreRead)
         EXPECT_EQ(compose_grid({photo}, two_cells, &cancel).width(), 600);
         cancel = true;
         EXPECT_THAT([&] { compose_grid({photo}, two_cells, &cancel); },
-                    ::testing::ThrowsMessage<UnreadableImage>(HasSubstr("killed")));
+                    ::testing::ThrowsMessage<UnreadableImage>(HasSubstr("cancelled")));
     }
 }
 

@@ -97,6 +97,44 @@ vips::VImage decoded(const std::string& bytes, OutputFormat format)
     return vips::VImage::new_from_file(file.c_str()).copy_memory();
 }
 
+// The markers of a JPEG file up to its first scan: each marker's second byte
+// and its segment, without the length.
+std::vector<std::pair<unsigned char, std::string>> jpeg_segments(const std::string& file)
+{
+    std::vector<std::pair<unsigned char, std::string>> segments;
+    for (std::size_t at = 2; at + 4 <= file.size() && static_cast<unsigned char>(file[at]) == 0xFF;) {
+        const auto marker = static_cast<unsigned char>(file[at + 1]);
+        const std::size_t length =
+            static_cast<unsigned char>(file[at + 2]) * 256u + static_cast<unsigned char>(file[at + 3]);
+        segments.emplace_back(marker, file.substr(at + 4, length - 2));
+        if (marker == 0xDA)
+            break;
+        at += 2 + length;
+    }
+    return segments;
+}
+
+TEST(EncodeImage, AJpegIsBaselineAtFullChromaAndCarriesNothingButItsProfile)
+{
+    const vips::VImage grid = photo_like(64, 48, 5);
+    for (const bool tagged : {false, true}) {
+        SCOPED_TRACE(tagged ? "tagged" : "untagged");
+        std::set<unsigned char> markers;
+        for (const auto& [marker, segment] : jpeg_segments(encode_image(grid, OutputFormat::jpeg, 95, tagged))) {
+            markers.insert(marker);
+            if (marker == 0xC0) {
+                // Precision, height, width, 3 components of id, sampling, table.
+                ASSERT_EQ(segment.size(), 15u);
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(static_cast<unsigned char>(segment[6 + 3 * c + 1]), 0x11) << "component " << c;
+            }
+        }
+        EXPECT_THAT(markers, Contains(0xC0)) << "baseline";
+        EXPECT_EQ(markers.count(0xE0) + markers.count(0xE1), 0u) << "no JFIF or Exif block";
+        EXPECT_EQ(markers.count(0xE2), tagged ? 1u : 0u) << "the profile only when tagged";
+    }
+}
+
 TEST(EncodeImage, EachFormatHasItsSignatureDecodesBackWithinItsLossAndRepeatsItsBytes)
 {
     EXPECT_NO_THROW(check_encoder(OutputFormat::avif)) << "Debian's libheif has the aom AV1 encoder";

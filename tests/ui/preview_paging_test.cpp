@@ -69,13 +69,15 @@ TEST_F(PreviewPaging, PagesThroughThePlanOneGridAtATimeAndShowsKeptGridsAtOnce)
     const QColor first = top_cell();
 
     // Asked faster than grids are made: the last one asked for is shown, and
-    // the ones passed over are not all made.
+    // no grid is made twice. Whether a passed-over grid is made depends on
+    // how fast the maker is between two clicks; the maker's own tests hold
+    // it to show that a waiting request is replaced.
     for (int click = 0; click < 3; ++click)
         ui.next_button->click();
     EXPECT_TRUE(line().endsWith("Updating…")) << line().toStdString();
     ASSERT_TRUE(wait_for_grid(4));
     EXPECT_EQ(line(), "Grid 4 of 6 — shoot/4.jpg");
-    EXPECT_LE(ui.preview_pager->grids_made(), 3);
+    EXPECT_LE(ui.preview_pager->grids_made(), 4);
 
     // A kept grid comes back at once, without the event loop and without
     // being made again.
