@@ -18,11 +18,12 @@ vips::VImage evaluated_here(const vips::VImage& image, int strip_rows, const Can
 // The rows of an image `height` rows tall, made from `source`, to evaluate
 // at once so that each strip reads about kSourceBytesPerStrip of the source
 // at most: a small source in one go, so that a decoder still at work is
-// waited for once; a large one in strips, which keep the buffers along the
-// way small and let a cancel stop it part-way.
+// waited for once; a larger one in strips, which resample the rows decoded
+// while the decoder works on the next, keep the buffers along the way small
+// and let a cancel stop it part-way.
 int strip_rows_for(const vips::VImage& source, int height);
 
 // What a strip may read of its source.
-inline constexpr std::size_t kSourceBytesPerStrip = 4 << 20;
+inline constexpr std::size_t kSourceBytesPerStrip = 1 << 20;
 
 }  // namespace quillmere

@@ -41,12 +41,13 @@ TEST(EvaluatedHere, ARaisedCancelStopsItAndAnImageInMemoryIsHandedBack)
 
 TEST(StripRowsFor, ASmallSourceIsReadInOneGoALargeOneInStrips)
 {
-    const vips::VImage small = vips::VImage::black(800, 600, vips::VImage::option()->set("bands", 3));
-    EXPECT_EQ(strip_rows_for(small.cast(VIPS_FORMAT_UCHAR), 600), 600);
-    // 108 MB of source for a 600-row cell: about 4 MB of it a strip.
-    const vips::VImage large = vips::VImage::black(6000, 6000, vips::VImage::option()->set("bands", 3));
-    EXPECT_EQ(strip_rows_for(large.cast(VIPS_FORMAT_UCHAR), 600), 23);
-    EXPECT_EQ(strip_rows_for(large.cast(VIPS_FORMAT_UCHAR), 20), 16) << "never below 16 rows";
+    const auto rgb = [](int width, int height) {
+        return vips::VImage::black(width, height, vips::VImage::option()->set("bands", 3)).cast(VIPS_FORMAT_UCHAR);
+    };
+    EXPECT_EQ(strip_rows_for(rgb(500, 400), 400), 400);
+    // 108 MB of source for a 3000-row image: about 1 MB of it a strip.
+    EXPECT_EQ(strip_rows_for(rgb(6000, 6000), 3000), 29);
+    EXPECT_EQ(strip_rows_for(rgb(6000, 6000), 600), 16) << "never below 16 rows";
 }
 
 TEST(Paste, CopiesThePieceInPlaceLeavingOutWhatFallsOutsideTheCanvas)
