@@ -213,7 +213,7 @@ for job in "${job_list[@]}"; do
     touch "$ref/.complete"
   fi
   job_words "$job"
-  sample=$(find "$ref" -name '*.png' | sort | head -n 1)
+  sample=$(find "$ref" -name '*.png' | sort | sed -n 1p)
   "$py" "$bench/peers/floor_plan.py" "${words[@]}" --output "$work/out/$job/floor" --plan "$work/floor/$job" --sample "$sample"
 
   for tool in "${tool_list[@]}"; do
@@ -296,7 +296,7 @@ done
 say "Real photographs"
 bash "$bench/real_photos.sh"
 "$py" "$bench/check_real.py" --photos "$corpus/real" --batch "$batch" --work "$work/real" \
-  --mark "$(find "$corpus/marks" -name '*.png' | sort | head -n 1)" --json "$results/real.json" ||
+  --mark "$(find "$corpus/marks" -name '*.png' | sort | sed -n 1p)" --json "$results/real.json" ||
   echo "check_real.py failed" >&2
 
 if ((estimate)); then
