@@ -68,9 +68,10 @@ bool compress(jpeg_compress_struct& info, ErrorManager& errors, const std::vecto
         return false;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
-    // The standard Huffman tables: tables made for each grid saved under 2 %
-    // on photographs and took a second pass over every block, up to twice
-    // the encoding time.
+    // The defaults keep the standard Huffman tables: tables made for each
+    // grid saved under 2 % on photographs and took a second pass over every
+    // block, up to twice the encoding time. Every component is kept at full
+    // resolution.
     for (int c = 0; c < info.num_components; ++c) {
         info.comp_info[c].h_samp_factor = 1;
         info.comp_info[c].v_samp_factor = 1;
