@@ -35,10 +35,12 @@ TEST(SpareThreads, ATaskThatWaitsForAnotherNeverLocksUpAndEndedThreadsServeAgain
     ASSERT_EQ(first.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     second_ran.get_future().get();
 
+    // The two threads may not be idle yet when the next task is handed out,
+    // so up to two more can start, but never one for every task.
     const int started = spare_threads_started();
-    for (int task = 0; task < 5; ++task)
+    for (int task = 0; task < 20; ++task)
         on_spare_thread([] {}).wait();
-    EXPECT_EQ(spare_threads_started(), started);
+    EXPECT_LE(spare_threads_started() - started, 2);
 }
 
 TEST(SpareThreads, AJobStartsItsThreadsOnceNotForEveryGridOrPhoto)
