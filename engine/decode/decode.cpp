@@ -17,7 +17,6 @@
 #include "engine/decode/png_chunks.h"
 #include "engine/files/paths.h"
 #include "engine/job/pixel_limit.h"
-#include "engine/library/cancel_watch.h"
 #include "engine/library/evaluate_here.h"
 #include "engine/library/vips_errors.h"
 #include "engine/resample/resize.h"
@@ -246,7 +245,6 @@ vips::VImage SourceDecoding::made(const Way& way)
     std::string failure;
     try {
         const vips::VImage source = stream_ ? to_srgb8(stream_->image(), alpha_) : *decoded_;
-        stop_on_cancel(source, cancel_);
         const vips::VImage made = way(source);
         result = evaluated_here(made, strip_rows_for(source, made.height()), cancel_);
     } catch (const vips::VError& error) {
