@@ -144,7 +144,9 @@ TEST_F(EstimateRunnerTest, TheWindowHandlesEventsWhileAnEstimateRuns)
     posted.start();
     QTimer::singleShot(0, runner.get(), [&] { handled = true; });
     ASSERT_TRUE(process_events_until([&] { return handled; }, 5000));
-    EXPECT_LT(posted.elapsed(), 100);
+    // The estimate is held until let go, so a window waiting for it would
+    // not handle the event at all; a second is room for a loaded machine.
+    EXPECT_LT(posted.elapsed(), 1000);
     EXPECT_EQ(label.text(), EstimateRunner::kCountingText) << "the estimate is still held";
 
     held.let_go();

@@ -418,7 +418,7 @@ protected:
         }
     }
 
-    static constexpr qint64 kLongCountMs = 200;
+    static constexpr qint64 kLongCountMs = 300;
 
     // Lets the event loop run for `ms` whatever happens.
     void wait_for(qint64 ms) { process_until([] { return false; }, static_cast<int>(ms)); }
@@ -445,7 +445,9 @@ TEST_F(HugeTreeEstimate, TheWindowHandlesEventsWhileItCountsAndShowsOnlyTheNewes
         ASSERT_TRUE(process_until([&] { return handled; }));
         longest_wait = std::max(longest_wait, posted.elapsed());
     }
-    EXPECT_LT(longest_wait, 100);
+    // Counting on the window's thread would hold one event for the whole
+    // walk; half of it leaves room for a loaded machine.
+    EXPECT_LT(longest_wait, walk_ms / 2);
     EXPECT_EQ(shown, QStringList{"Max grids available: 0"});
 
     // A folder typed while the huge tree is counted again: only its figure shows.

@@ -61,6 +61,10 @@ TEST_P(KeysOfTheStartButtons, PressTheirButton)
     QPushButton* other = GetParam().preview ? ui.run_button : ui.preview_button;
     QSignalSpy pressed(button, &QPushButton::clicked);
     QSignalSpy other_pressed(other, &QPushButton::clicked);
+    // Read as the click is handled: two tiny grids may be done before the
+    // next look at the window.
+    QString status_on_click;
+    QObject::connect(button, &QPushButton::clicked, app.get(), [&] { status_on_click = ui.status_label->text(); });
 
     press(GetParam().keys);
 
@@ -68,7 +72,7 @@ TEST_P(KeysOfTheStartButtons, PressTheirButton)
     EXPECT_TRUE(process_until([&] { return pressed.count() > 0; }, 1000));
     EXPECT_EQ(pressed.count(), 1);
     EXPECT_EQ(other_pressed.count(), 0);
-    EXPECT_EQ(ui.status_label->text(), GetParam().preview ? "Generating preview…" : "Working…");
+    EXPECT_EQ(status_on_click, GetParam().preview ? "Generating preview…" : "Working…");
     EXPECT_TRUE(process_until([&] { return ui.run_button->isEnabled() && !ui.status_label->text().endsWith("…"); }));
     EXPECT_EQ(ui.status_label->text().left(5), GetParam().preview ? "Previ" : "Done.");
 }
