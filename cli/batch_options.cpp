@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "engine/options/number_reading.h"
+
 namespace quillmere {
 
 namespace {
@@ -167,6 +169,8 @@ BatchOptions parse_batch_options(const std::vector<std::string>& arguments)
                 throw UsageError("option '--" + name + "' needs a value");
             value = arguments[++i];
         }
+        if (row && row->option == Option::size && !read_canvas_size(value))
+            throw UsageError("--size takes width x height in pixels, such as 1080x1920, not '" + value + "'");
         if (row && row->option == Option::per)
             options.values.emplace_back(Option::layout, std::string(kFlagOff));  // the last of the two counts
         if (row)

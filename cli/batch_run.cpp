@@ -97,8 +97,9 @@ private:
 
 }  // namespace
 
-int run_batch(JobParams params, const std::optional<std::string>& preview_file, const std::atomic<int>& interrupted)
+int run_batch(JobParams params, const std::atomic<int>& interrupted)
 {
+    const std::string preview_file = params.preview_file;
     auto queue = std::make_shared<JobQueue>();
     auto cancel = std::make_shared<CancelFlag>(false);
     auto worker = std::make_shared<GridWorker>(std::move(params), queue, cancel);
@@ -119,19 +120,23 @@ int run_batch(JobParams params, const std::optional<std::string>& preview_file, 
         } else if (auto* planning = std::get_if<PlanningMessage>(&*message)) {
             bar.show_planning(*planning);
         } else if (auto* preview = std::get_if<PreviewMessage>(&*message)) {
-            if (preview_file) {
+            if (!preview_file.empty()) {
                 try {
-                    save_rgb_png(preview->image, path_from_text(*preview_file));
+                    save_rgb_png(preview->image, path_from_text(preview_file));
                 } catch (const std::exception& error) {
                     bar.erase();
-                    write_line(stderr, std::string("Error: ") + error.what());
+                    write_line(stderr, std::string("Failed: ") + error.what());
                     status = kExitFailed;
                 }
             }
         } else if (auto* error = std::get_if<ErrorMessage>(&*message)) {
             bar.erase();
-            const bool options = error->kind == ErrorKind::invalid_options;
-            write_line(stderr, (options ? "Invalid Options: " : "Error: ") + error->text);
+            // A job that stopped on its way failed; one refused at its start
+            // had bad options or folders.
+            const char* prefix = error->kind == ErrorKind::invalid_options ? "Invalid Options: "
+                                 : error->kind == ErrorKind::failed       ? "Failed: "
+                                                                          : "Error: ";
+            write_line(stderr, prefix + error->text);
             status = error->kind == ErrorKind::failed ? kExitFailed : kExitUsage;
         } else if (auto* done = std::get_if<DoneMessage>(&*message)) {
             bar.erase();

@@ -116,6 +116,8 @@ int main(int argc, char** argv)
     }
     if (options.record_file)
         params.record_path = *options.record_file;
+    if (options.preview_file)
+        params.preview_file = *options.preview_file;
     if (const std::string problem = check_job_folders(params); !problem.empty()) {
         print_error("Error: " + problem);
         return kExitUsage;
@@ -129,5 +131,5 @@ int main(int argc, char** argv)
     }
     std::signal(SIGINT, on_interrupt);
     std::signal(SIGTERM, on_interrupt);
-    return run_batch(std::move(params), options.preview_file, g_interrupts);
+    return run_batch(std::move(params), g_interrupts);
 }

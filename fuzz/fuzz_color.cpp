@@ -13,7 +13,7 @@ namespace {
 std::optional<quillmere::Rgb> color_or_nothing(std::string_view text)
 {
     try {
-        return quillmere::parse_color(text);
+        return quillmere::parse_color(text, "fuzzed");
     } catch (const std::invalid_argument&) {
         return std::nullopt;
     }

@@ -45,25 +45,25 @@ std::filesystem::path home_directory()
     return home.is_absolute() ? home : std::filesystem::path();
 }
 
-// The path a chain of links named `path` ends at, whether or not a file is
-// there yet; `path` itself when it is no link.
-std::filesystem::path file_behind_links(std::filesystem::path path)
-{
-    constexpr int kMaxLinks = 40;  // a loop of links ends somewhere
-    std::error_code error;
-    for (int links = 0; links < kMaxLinks && std::filesystem::is_symlink(path, error); ++links) {
-        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
-        if (error)
-            break;
-        path = path.parent_path() / target;  // an absolute target replaces the whole path
-    }
-    return path;
-}
-
 bool names_regular_file(const std::filesystem::path& path)
 {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
+}
+
+// Whether a member's JSON type is one its option is saved as: text for
+// texts and choices, a number (or a number's text) for numbers, true or
+// false for flags. A member of another type is no value of the option.
+bool has_option_type(const OptionRow& row, const SettingsRecord& value)
+{
+    switch (row.kind) {
+    case OptionKind::text:
+    case OptionKind::choice: return value.is_string();
+    case OptionKind::whole_number:
+    case OptionKind::decimal: return value.is_number() || value.is_string();
+    case OptionKind::flag: return value.is_boolean();
+    }
+    return false;
 }
 
 std::string as_control_text(const SettingsRecord& value)
@@ -137,10 +137,8 @@ void save_config(const SettingsRecord& cfg, const ConfigPaths& paths)
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     text = std::move(crlf);
 #endif
-    // The new file replaces the one a link leads to, beside it, so the link
-    // stays a link.
     try {
-        write_bytes_atomically(file_behind_links(paths.current), text);
+        write_bytes_atomically(paths.current, text);
     } catch (const std::exception&) {
         // Settings that cannot be saved cost the next start its values, not this run.
     }
@@ -153,8 +151,10 @@ OptionTexts options_from_settings(const SettingsRecord& cfg)
         const auto member = cfg.find(row.key);
         if (member == cfg.end() || member->is_null())
             continue;
-        // A choice the program does not know, or no text at all, keeps the initial value.
-        if (row.kind == OptionKind::choice && (!member->is_string() || !find_choice(row, member->get<std::string>())))
+        // A member of the wrong type, or a choice the program does not know,
+        // keeps the initial value.
+        if (!has_option_type(row, *member) ||
+            (row.kind == OptionKind::choice && !find_choice(row, member->get<std::string>())))
             continue;
         options[row.option] = as_control_text(*member);
     }

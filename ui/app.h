@@ -224,6 +224,7 @@ private:
     std::shared_ptr<JobQueue> queue;
     std::shared_ptr<CancelFlag> cancel_requested;
     std::shared_ptr<GridWorker> worker;
+    QString job_failure;  // why the running job failed, until its "done"; empty while it has not
 
     std::unique_ptr<Dialogs> dialogs;
     QImage preview_full_size;  // the grid of the preview shown, as the worker made it

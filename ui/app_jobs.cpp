@@ -159,16 +159,19 @@ void App::handle_message(JobMessage& message)
         if (!cancel_requested->load())
             status(QString::fromStdString(planning_text(*planning)));
     } else if (auto* error = std::get_if<ErrorMessage>(&message)) {
-        // A job refused at its checks has no other line in the log to say why.
-        if (error->kind != ErrorKind::failed)
-            log_write(QString::fromStdString(error->text) + "\n");
-        dialogs->show_error(this, "Error", QString::fromStdString(error->text));
-        status("Error");
+        // The log keeps why the job ended, after the box is closed.
+        job_failure = QString::fromStdString(error->text);
+        log_write(job_failure + "\n");
+        status("Failed: " + job_failure);
+        dialogs->show_error(this, "Error", job_failure);
     } else if (auto* done = std::get_if<DoneMessage>(&message)) {
         // A completed run has saved what was previewed; the next shuffles anew.
         if (!done->cancelled && worker && worker->params().mode == JobMode::run)
             previewed_seed.reset();
-        if (done->cancelled) {
+        if (!job_failure.isEmpty()) {
+            status("Failed: " + job_failure);
+            job_failure.clear();
+        } else if (done->cancelled) {
             status("Cancelled");
         } else if (done->total == 0) {
             status("Done.");

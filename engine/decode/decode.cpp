@@ -61,25 +61,6 @@ std::size_t decoded_bytes(const vips::VImage& image)
            static_cast<std::size_t>(image.bands());
 }
 
-ImageFormat sniff_format(const std::filesystem::path& path)
-{
-    std::array<char, 64> buffer{};
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw std::runtime_error("cannot open the file");
-    file.read(buffer.data(), buffer.size());
-    const std::string_view head(buffer.data(), static_cast<std::size_t>(file.gcount()));
-    if (head.starts_with("\xFF\xD8\xFF"))
-        return ImageFormat::jpeg;
-    if (head.starts_with("\x89PNG\r\n\x1A\n"))
-        return ImageFormat::png;
-    if (head.starts_with("RIFF") && head.size() >= 12 && head.substr(8, 4) == "WEBP")
-        return ImageFormat::webp;
-    if (is_heif(head))
-        return ImageFormat::heif;
-    return ImageFormat::other;
-}
-
 vips::VImage load(const std::string& file, ImageFormat format, int shrink)
 {
     auto options = vips::VImage::option()
@@ -149,7 +130,7 @@ auto reading(const std::filesystem::path& path, const std::string& context, Work
 // when asked for) is refused.
 ImageFormat image_format(const std::filesystem::path& path, bool heif)
 {
-    const ImageFormat format = sniff_format(path);
+    const ImageFormat format = file_format(path);
     if (format == ImageFormat::heif && heif)
         return format;
     if (format == ImageFormat::other || format == ImageFormat::heif)
@@ -169,6 +150,25 @@ int library_orientation(const vips::VImage& header, ImageFormat format)
 }
 
 }  // namespace
+
+ImageFormat file_format(const std::filesystem::path& path)
+{
+    std::array<char, 64> buffer{};
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot open the file");
+    file.read(buffer.data(), buffer.size());
+    const std::string_view head(buffer.data(), static_cast<std::size_t>(file.gcount()));
+    if (head.starts_with("\xFF\xD8\xFF"))
+        return ImageFormat::jpeg;
+    if (head.starts_with("\x89PNG\r\n\x1A\n"))
+        return ImageFormat::png;
+    if (head.starts_with("RIFF") && head.size() >= 12 && head.substr(8, 4) == "WEBP")
+        return ImageFormat::webp;
+    if (is_heif(head))
+        return ImageFormat::heif;
+    return ImageFormat::other;
+}
 
 UnreadableImage UnreadableImage::because(std::filesystem::path path, const std::string& reason)
 {

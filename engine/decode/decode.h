@@ -20,6 +20,10 @@ enum class Alpha { drop, keep };
 // A file's format, recognised by its content.
 enum class ImageFormat { jpeg, png, webp, heif, other };
 
+// The format of the file `path` by its first bytes. Throws
+// std::runtime_error when it cannot be opened.
+ImageFormat file_format(const std::filesystem::path& path);
+
 // A file that cannot be read as an image: missing, truncated, corrupt, of
 // another format or above kMaxImagePixels. what() is "Cannot read image
 // '<path>': " and the reason, in the library's own words where it gave some.

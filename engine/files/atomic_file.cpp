@@ -3,19 +3,75 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <optional>
+#include <set>
+#include <string>
 
+#include "engine/files/disk_flush.h"
+#include "engine/files/output_place.h"
 #include "engine/files/paths.h"
 #include "engine/files/shuffle.h"
 #include "engine/files/temporary_files.h"
 
 namespace quillmere {
 
+namespace {
+
+constexpr std::string_view kTemporaryStart = ".quillmere-";
+constexpr std::string_view kTemporaryEnd = ".part";
+
+// The digest of a target's name that its temporary files carry: FNV-1a of
+// the name's bytes, the same on every run and machine.
+std::string name_digest(const std::filesystem::path& target)
+{
+    std::uint64_t digest = 0xcbf29ce484222325ULL;
+    for (const auto unit : target.filename().native()) {
+        digest ^= static_cast<std::uint64_t>(unit);
+        digest *= 0x100000001b3ULL;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(digest));
+    return text;
+}
+
+// The digest in the name of one of our temporary files, else nothing.
+std::optional<std::string> digest_of_temporary(const std::string& name)
+{
+    constexpr std::size_t kDigest = 16;
+    constexpr std::size_t kRandom = 8;
+    const std::size_t length = kTemporaryStart.size() + kDigest + 1 + kRandom + kTemporaryEnd.size();
+    if (name.size() != length || !name.starts_with(kTemporaryStart) || !name.ends_with(kTemporaryEnd) ||
+        name[kTemporaryStart.size() + kDigest] != '-')
+        return std::nullopt;
+    return name.substr(kTemporaryStart.size(), kDigest);
+}
+
+}  // namespace
+
 std::filesystem::path temporary_beside(const std::filesystem::path& target)
 {
-    char name[40];
-    std::snprintf(name, sizeof name, ".quillmere-%016llx.part",
-                  static_cast<unsigned long long>(thread_random_engine()()));
+    char random[9];
+    std::snprintf(random, sizeof random, "%08x", static_cast<unsigned>(thread_random_engine()() & 0xffffffffU));
+    const std::string name = std::string(kTemporaryStart) + name_digest(target) + "-" + random +
+                             std::string(kTemporaryEnd);
     return target.parent_path() / path_from_text(name);
+}
+
+void remove_stale_temporaries(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& targets)
+{
+    if (targets.empty())
+        return;
+    std::set<std::string> digests;
+    for (const auto& target : targets)
+        digests.insert(name_digest(target));
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::optional<std::string> digest = digest_of_temporary(path_text(it->path().filename()));
+        if (digest && digests.contains(*digest)) {
+            std::error_code ignored;
+            std::filesystem::remove(it->path(), ignored);
+        }
+    }
 }
 
 namespace {
@@ -39,17 +95,20 @@ void take_permissions_of(const std::filesystem::path& old, const std::filesystem
 void write_atomically(const std::filesystem::path& target,
                       const std::function<void(const std::filesystem::path& temporary)>& write)
 {
-    const std::filesystem::path temporary = temporary_beside(target);
+    const std::filesystem::path place = writable_place(target);
+    const std::filesystem::path temporary = temporary_beside(place);
     const ListedTemporary listed(temporary);
     try {
-        take_permissions_of(target, temporary);
+        take_permissions_of(place, temporary);
         write(temporary);
-        std::filesystem::rename(temporary, target);
+        flush_file_to_disk(temporary);
+        std::filesystem::rename(temporary, place);
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         throw;
     }
+    flush_folder_to_disk(place.parent_path());
 }
 
 void write_whole_file(const std::filesystem::path& file, std::string_view bytes)

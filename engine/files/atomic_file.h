@@ -3,21 +3,33 @@
 #include <filesystem>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace quillmere {
 
 // The name of the temporary file that an atomic write puts beside its target:
 // hidden, of fixed length whatever the target's name (so any valid target
 // name stays valid), and ending in ".part", so that a file left by a killed
-// process is never taken for an image.
+// process is never taken for an image. It carries a digest of the target's
+// name, so a file left behind can be told by the target it was meant for.
 std::filesystem::path temporary_beside(const std::filesystem::path& target);
+
+// Removes from `folder`, in one listing, the temporary files that earlier
+// writes of `targets` (names in `folder`) left when their process was killed.
+// Only the process that writes a target may call this for it. Failures are
+// passed over: a file left is only a hidden file.
+void remove_stale_temporaries(const std::filesystem::path& folder, const std::vector<std::filesystem::path>& targets);
 
 // Writes a file so that no reader and no crash ever sees it half-written:
 // `write` puts the whole content into the temporary path it is given, beside
-// `target`, which is then renamed over `target`, replacing any file there and
-// keeping that file's permissions.
-// When `write` throws, or the rename fails, the temporary file is removed and
-// the failure passed on; a rename failure as std::filesystem::filesystem_error.
+// the place `target` names (writable_place(): through links, never over a
+// folder, device or FIFO, which throws UnwritablePlace before anything is
+// written). The temporary file is flushed to the disk, renamed over the
+// place, replacing any file there and keeping that file's permissions, and
+// the rename flushed too: once this returns, the file is saved.
+// When `write` throws, or the flush or rename fails, the temporary file is
+// removed and the failure passed on; those of the system as
+// std::filesystem::filesystem_error.
 // While it is written the temporary file is listed (ListedTemporary), so a
 // process stopped at once by remove_listed_temporaries() leaves none behind.
 void write_atomically(const std::filesystem::path& target,

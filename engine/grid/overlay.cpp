@@ -18,6 +18,14 @@ PixelRect span_of(const std::vector<PixelRect>& places)
     return {left, top, right - left, bottom - top};
 }
 
+// The part of `rect` inside a picture `size` large; empty when none is.
+PixelRect inside(const PixelRect& rect, PixelSize size)
+{
+    const int left = std::max(rect.x, 0), top = std::max(rect.y, 0);
+    const int right = std::min(rect.x + rect.width, size.width), bottom = std::min(rect.y + rect.height, size.height);
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
+
 // The copies at `places` on a clear layer as large as `span`.
 vips::VImage pattern(const vips::VImage& layer, const std::vector<PixelRect>& places, const PixelRect& span)
 {
@@ -50,8 +58,13 @@ vips::VImage laid_over_at(const vips::VImage& base, const vips::VImage& layer, c
     vips::VImage result = vips::VImage::new_memory();
     base.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)).write(result);
     for (const PixelRect& spot : spots) {
-        const vips::VImage under = result.extract_area(spot.x, spot.y, spot.width, spot.height);
-        result.draw_image(blended(under, layer).copy_memory(), spot.x, spot.y);
+        const PixelRect seen = inside(spot, {base.width(), base.height()});
+        if (seen.width == 0 || seen.height == 0)
+            continue;
+        const vips::VImage under = result.extract_area(seen.x, seen.y, seen.width, seen.height);
+        const vips::VImage part =
+            seen == spot ? layer : layer.extract_area(seen.x - spot.x, seen.y - spot.y, seen.width, seen.height);
+        result.draw_image(blended(under, part).copy_memory(), seen.x, seen.y);
     }
     return result;
 }

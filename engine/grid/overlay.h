@@ -19,7 +19,9 @@ vips::VImage laid_over(const vips::VImage& base, const vips::VImage& layer, cons
                        const std::vector<PixelRect>& places);
 
 // `base` with `layer` laid over it once at each of `spots`, each as large as
-// the layer and inside `base`, in that order, as laid_over() lays them.
+// the layer, in that order, as laid_over() lays them. The part of a spot
+// outside `base` is left out: cells that a negative gap pushes past the
+// canvas carry their marks as far as the canvas reaches.
 vips::VImage laid_over_at(const vips::VImage& base, const vips::VImage& layer, const std::vector<PixelRect>& spots);
 
 }  // namespace quillmere

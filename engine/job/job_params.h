@@ -51,6 +51,7 @@ struct JobParams {
     int max_kb = initial_whole_number(Option::max_kb);    // largest file in KB of 1000 bytes; 0: no limit
     ExistingGrids existing = static_cast<ExistingGrids>(initial_choice(Option::existing, kExistingChoices));
     Shard shard;  // the grids this process makes; the whole plan unless the batch command splits it
+    std::string preview_file;  // in preview mode: where the front end saves the grid shown; empty: nowhere
 
     bool operator==(const JobParams&) const = default;
 };

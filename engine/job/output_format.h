@@ -17,6 +17,14 @@ constexpr std::string_view file_extension(OutputFormat format)
     return kFormatExtensions[static_cast<std::size_t>(format)];
 }
 
+// The longest side, in pixels, a file of each format holds, in the order of
+// OutputFormat: JPEG's as libjpeg writes it, WebP's by its bitstream, and
+// AVIF's as the common readers accept by their default limits (the encoder
+// writes larger ones that they refuse); PNG's is past the pixel limit.
+inline constexpr std::array<int, 4> kFormatLongestSides = {65'500, 16'383, 16'384, 1 << 30};
+
+constexpr int longest_side(OutputFormat format) { return kFormatLongestSides[static_cast<std::size_t>(format)]; }
+
 // Whether the format loses detail by its quality; PNG keeps every pixel.
 constexpr bool is_lossy(OutputFormat format) { return format != OutputFormat::png; }
 

@@ -99,7 +99,7 @@ std::optional<Rgb> parse_name(std::string_view name)
 
 }  // namespace
 
-Rgb parse_color(std::string_view text)
+Rgb parse_color(std::string_view text, std::string_view role)
 {
     std::string lowered(trim_unicode_whitespace(text));
     std::transform(lowered.begin(), lowered.end(), lowered.begin(),
@@ -107,7 +107,7 @@ Rgb parse_color(std::string_view text)
     const auto color = !lowered.empty() && lowered.front() == '#' ? parse_hex(std::string_view(lowered).substr(1))
                                                                    : parse_name(lowered);
     if (!color)
-        throw std::invalid_argument("Unknown background color \"" + std::string(text) +
+        throw std::invalid_argument("Unknown " + std::string(role) + " color \"" + std::string(text) +
                                     "\": use #rgb, #rrggbb or a color name such as white.");
     return *color;
 }

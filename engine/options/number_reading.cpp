@@ -68,18 +68,6 @@ std::optional<int> read_int(std::string_view text, bool saturate)
     return value;
 }
 
-std::optional<CanvasSize> read_canvas_size(std::string_view text)
-{
-    const auto split = text.find_first_of("xX");
-    if (split == std::string_view::npos || text.find_first_of("xX", split + 1) != std::string_view::npos)
-        return std::nullopt;
-    const auto width = read_whole_number(text.substr(0, split));
-    const auto height = read_whole_number(text.substr(split + 1));
-    if (!width || !height)
-        return std::nullopt;
-    return CanvasSize{*width, *height};
-}
-
 }  // namespace
 
 std::optional<int> read_whole_number(std::string_view text)
@@ -122,6 +110,18 @@ std::optional<std::uint64_t> read_seed(std::string_view text)
     if (error != std::errc() || end != text.data() + text.size())
         return std::nullopt;
     return value;
+}
+
+std::optional<CanvasSize> read_canvas_size(std::string_view text)
+{
+    const auto split = text.find_first_of("xX");
+    if (split == std::string_view::npos || text.find_first_of("xX", split + 1) != std::string_view::npos)
+        return std::nullopt;
+    const auto width = read_whole_number(text.substr(0, split));
+    const auto height = read_whole_number(text.substr(split + 1));
+    if (!width || !height)
+        return std::nullopt;
+    return CanvasSize{*width, *height};
 }
 
 CanvasSize initial_canvas_size()

@@ -36,9 +36,11 @@ struct CanvasSize {
 CanvasSize initial_canvas_size();
 
 // "WxH", case-insensitive, each side a whole number as read_whole_number()
-// reads it ("1080X1920", " 800 x 1200 ", "0x0"). Anything else gives the
-// initial size as a whole: a half-valid text never keeps its valid half.
-// Never fails.
+// reads it ("1080X1920", " 800 x 1200 ", "0x0"); nothing for anything else.
+std::optional<CanvasSize> read_canvas_size(std::string_view text);
+
+// read_canvas_size(), or the initial size as a whole for a text that does
+// not read: a half-valid text never keeps its valid half. Never fails.
 CanvasSize parse_canvas_size(std::string_view text);
 
 }  // namespace quillmere

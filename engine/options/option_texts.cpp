@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/files/image_files.h"
+#include "engine/files/output_place.h"
 #include "engine/files/paths.h"
 #include "engine/job/output_root.h"
 #include "engine/options/number_reading.h"
@@ -179,13 +180,18 @@ std::string check_job_folders(const JobParams& params)
         return "Please select an output folder.";
     if (!params.record_path.empty()) {
         const std::filesystem::path record = path_from_text(params.record_path);
-        if (std::filesystem::is_directory(record, error))
-            return "The list of grids '" + params.record_path + "' is a folder: choose a file name ending in .csv.";
+        if (const std::optional<std::string> kind = unwritable_kind(file_behind_links(record)))
+            return "The list of grids '" + params.record_path + "' is " + *kind +
+                   ": choose a file name ending in .csv.";
         // Any image name, whether or not this job reads HEIF files: a later
         // job that does would take the record for a photo.
         if (has_image_extension(record.filename().native(), ImageKinds::with_heif))
             return "The list of grids '" + params.record_path +
                    "' is named like an image: choose a file name ending in .csv.";
+    }
+    if (!params.preview_file.empty()) {
+        if (const std::optional<std::string> kind = unwritable_kind(file_behind_links(path_from_text(params.preview_file))))
+            return "The preview file '" + params.preview_file + "' is " + *kind + ": choose a file name ending in .png.";
     }
     return {};
 }

@@ -42,9 +42,11 @@ std::optional<Layout> custom_layout(const OptionTexts& options);
 JobParams collect_job_params(const OptionTexts& options, JobMode mode);
 
 // The front ends' checks after collecting, in order: the input folder must
-// exist, a run needs an output folder, and a record may be neither a folder
-// nor a file named like an image, which could be a photo, a watermark or a
-// grid. Returns the message to show, or an empty text when the job may start.
+// exist, a run needs an output folder, a record may be neither a folder (nor
+// a device, a FIFO or a socket) nor a file named like an image, which could
+// be a photo, a watermark or a grid, and a preview file may be no folder,
+// device, FIFO or socket. Returns the message to show, or an empty text when
+// the job may start.
 std::string check_job_folders(const JobParams& params);
 
 }  // namespace quillmere

@@ -9,6 +9,7 @@
 #include "engine/job/pixel_limit.h"
 #include "engine/options/color_reading.h"
 #include "engine/options/option_texts.h"
+#include "engine/text/human_int.h"
 #include "engine/text/placeholders.h"
 
 namespace quillmere {
@@ -39,10 +40,10 @@ Layout checked_layout(const JobParams& params)
     throw InvalidOptions("Images per grid must be 2, 4, 6, or 8.");
 }
 
-Rgb checked_color(const std::string& text)
+Rgb checked_color(const std::string& text, std::string_view role)
 {
     try {
-        return parse_color(text);
+        return parse_color(text, role);
     } catch (const std::invalid_argument& error) {
         throw InvalidOptions(error.what());
     }
@@ -116,7 +117,7 @@ TextMarkLayout checked_text(const TextMarkStyle& style, int margin_percent, std:
     } catch (const std::invalid_argument& error) {
         throw InvalidOptions("Text mark \"" + style.text + "\" has " + error.what() + ".");
     }
-    text.color = checked_color(style.color);
+    text.color = checked_color(style.color, "text");
     const PixelSize area{areas.front().width, areas.front().height};
     text.height = percent_of_shorter_side(area, style.size);
     if (text.height < 1)
@@ -128,8 +129,16 @@ TextMarkLayout checked_text(const TextMarkStyle& style, int margin_percent, std:
     return text;
 }
 
-OutputEncoding checked_encoding(const JobParams& params)
+OutputEncoding checked_encoding(const JobParams& params, PixelSize output)
 {
+    const int longest = longest_side(params.format);
+    if (output.width > longest || output.height > longest) {
+        const OptionChoice& format = kFormatChoices[static_cast<std::size_t>(params.format)];
+        throw InvalidOptions("Grids of " + std::to_string(output.width) + " x " + std::to_string(output.height) +
+                             " pixels are too large for " + std::string(format.words) + " files, which hold at most " +
+                             human_int(longest) + " pixels a side: choose a smaller canvas or upscale factor, or " +
+                             "another format.");
+    }
     if (params.max_kb > 0 && !is_lossy(params.format))
         throw InvalidOptions("Max file size " + std::to_string(params.max_kb) +
                              " KB cannot be kept by PNG files, which are lossless: choose jpeg, webp or avif, "
@@ -143,7 +152,7 @@ GridSpec make_grid_spec(const JobParams& params)
 {
     GridSpec grid_spec;
     const Layout layout = checked_layout(params);
-    grid_spec.background = checked_color(params.bg_color);
+    grid_spec.background = checked_color(params.bg_color, "background");
     grid_spec.canvas = checked_canvas(params.total_w, params.total_h);
     grid_spec.cells = checked_cells(layout, grid_spec.canvas, params.gap, params.margin);
     grid_spec.fit = params.fit;
@@ -154,7 +163,7 @@ GridSpec make_grid_spec(const JobParams& params)
     grid_spec.mark.areas = mark_areas(params.mark.on, grid_spec.cells, grid_spec.canvas, grid_spec.canvas);
     grid_spec.text = checked_text(params.text_mark, params.mark.margin,
                                   mark_areas(params.mark.on, grid_spec.cells, grid_spec.canvas, grid_spec.output));
-    grid_spec.encoding = checked_encoding(params);
+    grid_spec.encoding = checked_encoding(params, grid_spec.output);
     return grid_spec;
 }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/files/output_place.h"
 #include "engine/files/paths.h"
 #include "engine/options/option_texts.h"
 
@@ -82,6 +83,34 @@ void refuse_targets_that_are_read(const std::vector<std::filesystem::path>& targ
     });
 }
 
+// Refuses a target that is there already as something no grid may replace.
+void refuse_unwritable_targets(const std::vector<std::filesystem::path>& targets)
+{
+    for (const auto& target : targets) {
+        if (const std::optional<std::string> kind = unwritable_kind(file_behind_links(target)))
+            throw PlanRefused("Output file '" + path_text(target) + "' is " + *kind +
+                              ", which a grid may not replace: move it away or choose another output folder.");
+    }
+}
+
+// Refuses a list of grids or a preview file that is one of the job's photos
+// or watermarks.
+void refuse_own_files_that_are_read(const JobParams& params, TargetGuard& guard, const CancelFlag* cancel)
+{
+    const struct {
+        const std::string& file;
+        const char* what;
+        const char* ending;
+    } own_files[] = {{params.record_path, "The list of grids", ".csv"},
+                     {params.preview_file, "The preview file", ".png"}};
+    for (const auto& own : own_files) {
+        if (!own.file.empty() && guard.reads(path_from_text(own.file), cancel))
+            throw PlanRefused(std::string(own.what) + " '" + own.file +
+                              "' is one of the job's photos or watermarks: choose another file name ending in " +
+                              own.ending + ".");
+    }
+}
+
 // The planned targets that are there already: few, and none on a first run,
 // where no output folder is there yet.
 std::vector<std::filesystem::path> existing_targets(const JobPlan& plan, const JobParams& params,
@@ -118,6 +147,12 @@ void TargetGuard::refuse_read_files(const std::vector<std::filesystem::path>& ta
 void TargetGuard::check_moved_target(const std::filesystem::path& target, const CancelFlag* cancel)
 {
     refuse_read_files({target}, cancel);
+}
+
+bool TargetGuard::reads(const std::filesystem::path& file, const CancelFlag* cancel)
+{
+    const std::optional<FileIdentity> identity = file_identity(file);
+    return identity && is_read(*identity, cancel);
 }
 
 bool TargetGuard::is_read(const FileIdentity& file, const CancelFlag* cancel)
@@ -158,11 +193,14 @@ TargetGuard check_plan(const JobPlan& plan, const JobParams& params, const Water
                        const CancelFlag* cancel)
 {
     TargetGuard guard(plan, pools);
+    refuse_own_files_that_are_read(params, guard, cancel);
     if (params.mode == JobMode::preview || plan.folders.empty())
         return guard;
     check_numbers(plan);
     check_output_folders(plan, cancel);
-    guard.refuse_read_files(existing_targets(plan, params, cancel), cancel);
+    const std::vector<std::filesystem::path> existing = existing_targets(plan, params, cancel);
+    refuse_unwritable_targets(existing);
+    guard.refuse_read_files(existing, cancel);
     return guard;
 }
 

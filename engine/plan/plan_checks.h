@@ -43,6 +43,9 @@ public:
     // (a number that a skipped grid left free).
     void check_moved_target(const std::filesystem::path& target, const CancelFlag* cancel = nullptr);
 
+    // Whether `file` names one of the job's photos or watermarks.
+    bool reads(const std::filesystem::path& file, const CancelFlag* cancel = nullptr);
+
 private:
     // Whether `file` is one of the job's photos or watermarks.
     bool is_read(const FileIdentity& file, const CancelFlag* cancel);
@@ -52,12 +55,14 @@ private:
     std::optional<std::vector<FileIdentity>> read_;  // sorted, once gathered
 };
 
-// Refuses, before anything is made or written, a run whose plan could not be
+// Refuses, before anything is made or written, a job whose plan could not be
 // carried out as planned or would destroy what the job reads. File numbers
 // beyond the largest one throw InvalidOptions; an output folder that is a
-// folder of the input tree, or a target that is one of the job's photos or
-// watermarks, throw PlanRefused. Each with one line that names the cause and
-// what to do. A preview writes no grid, so nothing is checked for it.
+// folder of the input tree, a target that is one of the job's photos or
+// watermarks or no regular file (a folder, a device, a FIFO), and a list of
+// grids or a preview file that is one of the job's photos or watermarks,
+// throw PlanRefused. Each with one line that names the cause and what to do.
+// A preview writes no grid, so its grids' targets are not checked.
 // Returns the guard for the rest of the run, with what the checks gathered.
 // Once `cancel` is raised the checks stop at the next folder or file they
 // look at and throw JobCancelled; so does the guard.

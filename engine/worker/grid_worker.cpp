@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "engine/decode/decode.h"
+#include "engine/decode/whole_image.h"
+#include "engine/files/atomic_file.h"
 #include "engine/files/paths.h"
 #include "engine/files/shuffle.h"
 #include "engine/library/encode.h"
@@ -122,7 +124,7 @@ void GridWorker::run_job()
         log("⚠ Watermarking is enabled, but no watermark images were found.");
     total_tasks_ = job_.plan.total_tasks;
     if (total_tasks_ == 0) {
-        log(no_grids_text(job_.watermarking));
+        log(no_grids_text(job_.plan, params_));
         progress(0, 1);
         send_done(0, 0);
         return;
@@ -186,17 +188,25 @@ void GridWorker::run_job()
     send_done(done_, total_tasks_);
 }
 
-GridWorker::Turn GridWorker::turn_of(long long place, const PlannedFolder& folder, int g) const
+GridWorker::Turn GridWorker::turn_of(long long place, const PlannedFolder& folder, int g)
 {
     if (params_.mode == JobMode::preview)
         return Turn::made;
     if (!params_.shard.takes(place))
         return Turn::others;
+    if (params_.existing != ExistingGrids::skip)
+        return Turn::made;
+    const std::filesystem::path target = grid_target(params_, folder, folder.first_number + g);
     std::error_code error;
-    if (params_.existing == ExistingGrids::skip &&
-        std::filesystem::exists(grid_target(params_, folder, folder.first_number + g), error))
-        return Turn::kept;
-    return Turn::made;
+    if (!std::filesystem::exists(target, error))
+        return Turn::made;
+    // Only a whole grid is kept: a file cut short by a crash, or of another
+    // format or size, is made again.
+    if (const std::optional<std::string> why = why_not_whole_image(target, params_.format, job_.grid_spec.output)) {
+        log("⚠ Made again: " + path_text(target) + " " + *why + ".");
+        return Turn::made;
+    }
+    return Turn::kept;
 }
 
 bool GridWorker::numbers_fixed() const
@@ -219,6 +229,7 @@ GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, co
         return Ending::finished;
     writing_ = true;
     create_output_folder(folder.output_folder);
+    remove_stale_temporaries(folder, turns);
     int saved = 0;
     for (std::size_t at = 0; at < count; ++at) {
         const int g = static_cast<int>(at);
@@ -293,6 +304,18 @@ bool GridWorker::skip_grid(const GridTask& task, const UnreadableImage& error)
         (numbers_fixed() ? " Its number " + std::to_string(task.number) + " is left unused." : ""));
     skipped_photos_.push_back(path_text(error.path()));
     return true;
+}
+
+void GridWorker::remove_stale_temporaries(const PlannedFolder& folder, std::span<const Turn> turns) const
+{
+    if (params_.mode == JobMode::preview)
+        return;
+    std::vector<std::filesystem::path> made;
+    for (std::size_t at = 0; at < turns.size(); ++at) {
+        if (turns[at] == Turn::made)
+            made.push_back(grid_target(params_, folder, folder.first_number + static_cast<long long>(at)));
+    }
+    quillmere::remove_stale_temporaries(folder.output_folder, made);
 }
 
 void GridWorker::keep_grid(const PlannedFolder& folder, int g)

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -86,11 +87,14 @@ private:
         others,  // another shard's
     };
 
-    Turn turn_of(long long place, const PlannedFolder& folder, int g) const;
+    Turn turn_of(long long place, const PlannedFolder& folder, int g);
     // Whether a grid keeps its planned number whatever is skipped before it:
     // when shards or an earlier run make the grids around it.
     bool numbers_fixed() const;
     void keep_grid(const PlannedFolder& folder, int g);
+    // Removes what a killed earlier run left while writing the grids of
+    // `folder` that this one makes (`turns`, the folder's).
+    void remove_stale_temporaries(const PlannedFolder& folder, std::span<const Turn> turns) const;
 
     void run_job();
     Ending make_folder_grids(const PlannedFolder& folder, const GridSpec& grid_spec, GridPipeline& grids);

@@ -7,13 +7,12 @@
 namespace quillmere {
 
 // Refuses, before anything is written, a run whose watermarks cannot be laid
-// as its options say: reads the size of each planned watermark from its
-// header and throws InvalidOptions for the first whose copies would be below
-// one pixel or too many to tile (image_mark_places()), or UnreadableImage
-// for one that cannot be read. Reads nothing when the marks are stretched
-// over what they cover, the default, or switched off (opacity 0). Once
-// `cancel` is raised it stops before the next watermark and throws
-// JobCancelled.
+// as its options say: reads the header of each planned watermark and throws
+// PlanRefused for the first that cannot be read, and InvalidOptions for the
+// first whose copies would be below one pixel or too many to tile
+// (image_mark_places()). Reads nothing when the marks are switched off
+// (opacity 0). Once `cancel` is raised it stops before the next watermark
+// and throws JobCancelled.
 void check_mark_places(const JobPlan& plan, const GridSpec& grid_spec, const CancelFlag* cancel = nullptr);
 
 }  // namespace quillmere

@@ -40,8 +40,9 @@ PreparedJob prepare_job(const JobParams& params, std::uint64_t seed, const Cance
 // has got as far as `so_far`.
 std::string planning_text(const PlanningMessage& so_far);
 
-// Why a job whose plan has no grid makes none, as its log says it.
-std::string no_grids_text(bool watermarking);
+// Why a job of `params` whose plan `plan` has no grid makes none, as its log
+// says it: "No grids to create. " and the cause, folder by folder.
+std::string no_grids_text(const JobPlan& plan, const JobParams& params);
 
 // Throws InvalidOptions unless grid `asked` (from 1) is one of the plan's `total`.
 void check_preview_grid(int asked, int total);

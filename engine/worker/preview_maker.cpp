@@ -151,7 +151,7 @@ PreviewOutcome PreviewMaker::carry_out(const PreviewRequest& request, const Canc
             if (plan->job.watermarking && plan->job.pools.empty())
                 plan->notes.emplace_back("⚠ Watermarking is enabled, but no watermark images were found.");
             if (plan->job.plan.total_tasks == 0)
-                throw std::runtime_error(no_grids_text(plan->job.watermarking));
+                throw std::runtime_error(no_grids_text(plan->job.plan, request.params));
             check_plan(plan->job.plan, request.params, plan->job.pools);
         });
         // A walk cut short leaves a plan that must not be shown.

@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,6 +34,7 @@ namespace fs = std::filesystem;
 using quillmere::Rgb;
 using namespace quillmere::testing;
 using ::testing::AllOf;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
@@ -337,9 +340,6 @@ std::vector<int> expected_luminance_values(int quality)
     return values;
 }
 
-const std::string kNotEnoughImages = "No grids to create. Not enough images per folder.";
-const std::string kNoUniqueWatermarks =
-    "No grids to create. Likely ran out of unique watermarks or none matched folders.";
 const std::string kNoWatermarkImages = "⚠ Watermarking is enabled, but no watermark images were found.";
 
 class BatchCommand : public ::testing::Test {
@@ -363,6 +363,13 @@ TEST_F(BatchCommand, RefusesBadOptionsFoldersAndCommandLinesWithExitTwoAndTouche
     // Marks whose copies cannot be laid at the sizes asked for.
     write_solid_image(dir / "wide_marks/wide.png", 1000, 2, {9, 9, 9});
     write_solid_image(dir / "square_marks/square.png", 10, 10, {9, 9, 9});
+    // A watermark whose header does not read, and places no written file may take.
+    write_bytes(dir / "damaged_marks/m.png", "\x89PNG\r\n\x1a\n cut short");
+    ASSERT_EQ(mkfifo((dir / "fifo.csv").c_str(), 0600), 0);
+    if (running_as_root()) {
+        ASSERT_EQ(mknod((dir / "device.csv").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    }
+    fs::create_directories(dir / "taken/shoot/1.jpg");  // a folder where a grid goes
 
     struct Case {
         const char* name;
@@ -485,8 +492,6 @@ TEST_F(BatchCommand, RefusesBadOptionsFoldersAndCommandLinesWithExitTwoAndTouche
          true},
         {"brace alone", plus(folders, {"--mark-text", "a } b"}),
          invalid + "Text mark \"a } b\" has a \"}\" alone: write \"}}\" for a brace.\n", true},
-        {"text color that does not read", plus(folders, {"--mark-text", "x", "--text-color", "nocolor"}), invalid,
-         false, "nocolor"},
         {"text below one pixel", plus(folders, {"--mark-text", "x", "--text-size", "1", "--size", "40x80"}),
          invalid + "Text size 1 % makes the text below one pixel high in 40 x 80 pixels: choose a larger text "
                    "size.\n",
@@ -520,6 +525,47 @@ TEST_F(BatchCommand, RefusesBadOptionsFoldersAndCommandLinesWithExitTwoAndTouche
          invalid + "Max file size 100 KB cannot be kept by PNG files, which are lossless: choose jpeg, webp or "
                    "avif, or no limit.\n",
          true},
+        // Sizes that do not read, and sizes a format cannot hold, refused before anything is made.
+        {"size with a star", plus(folders, {"--size", "1080*1920"}), usage, false, "1080*1920"},
+        {"size with a unit", plus(folders, {"--size", "1080x1920px"}), usage, false, "1080x1920px"},
+        {"size with a times sign", plus(folders, {"--size", "1080×1920"}), usage},
+        {"size of one side", plus(folders, {"--size", "1080"}), usage, false, "width x height"},
+        {"size without its height", plus(folders, {"--size", "800x"}), usage},
+        {"AVIF beyond what readers accept", plus(folders, {"--format", "avif", "--layout", "2x1", "--size", "65537x64"}),
+         invalid + "Grids of 65537 x 64 pixels are too large for AVIF files, which hold at most 16,384 pixels a "
+                   "side: choose a smaller canvas or upscale factor, or another format.\n",
+         true},
+        {"WebP wider than its bitstream", plus(folders, {"--format", "webp", "--layout", "2x1", "--size", "17000x200"}),
+         invalid, false, "too large for WebP files, which hold at most 16,383 pixels"},
+        {"JPEG upscaled past its limit", plus(folders, {"--layout", "2x1", "--size", "6000x100", "--upscale", "11"}),
+         invalid, false, "Grids of 66000 x 1100 pixels are too large for JPEG files"},
+        {"text color named by its option", plus(folders, {"--mark-text", "x", "--text-color", "nocolor"}),
+         invalid + "Unknown text color \"nocolor\": use #rgb, #rrggbb or a color name such as white.\n", true},
+        // What the job writes never lands on what it reads or on what is no file.
+        {"preview over one of its photos", {"--input", s(in), "--preview", s(in / "0.jpg")},
+         "Error: The preview file '" + s(in / "0.jpg") +
+             "' is one of the job's photos or watermarks: choose another file name ending in .png.\n",
+         true},
+        {"preview over a folder", {"--input", s(in), "--preview", s(dir / "taken")},
+         "Error: The preview file '" + s(dir / "taken") + "' is a folder: choose a file name ending in .png.\n",
+         true},
+        {"record onto a FIFO", plus(folders, {"--record", s(dir / "fifo.csv")}),
+         "Error: The list of grids '" + s(dir / "fifo.csv") + "' is a FIFO: choose a file name ending in .csv.\n",
+         true},
+        {"record onto a device", plus(folders, {"--record", s(dir / (running_as_root() ? "device.csv" : "fifo.csv"))}),
+         "Error: The list of grids '", false, running_as_root() ? "is a device" : "is a FIFO"},
+        {"grid onto a folder", {"--input", s(in), "--output", s(dir / "taken")},
+         "Error: Output file '" + s(dir / "taken/shoot/./1.jpg") +
+             "' is a folder, which a grid may not replace: move it away or choose another output folder.\n",
+         true},
+        {"grid onto a folder, keeping files", {"--input", s(in), "--output", s(dir / "taken"), "--existing", "skip"},
+         "Error: Output file '", false, "is a folder"},
+        {"damaged watermark stretched over the grid", plus(folders, {"--watermark", s(dir / "damaged_marks")}),
+         "Error: Cannot read image '" + s(dir / "damaged_marks/m.png") + "'", false,
+         "replace the watermark or remove it from the folder"},
+        {"damaged watermark, even when grids with unreadable photos are skipped",
+         plus(folders, {"--watermark", s(dir / "damaged_marks"), "--skip-unreadable"}),
+         "Error: Cannot read image '" + s(dir / "damaged_marks/m.png") + "'"},
         {"output that mirrors the photos onto themselves", {"--input", s(in), "--output", s(dir.path())},
          "Error: Output folder '" + s(dir / "shoot/.") + "' is the photo folder '" + s(in) +
              "': choose an output folder outside the photos.\n",
@@ -620,7 +666,7 @@ TEST_F(BatchCommand, PhonePhotosAreFoundAndReadOnlyWithHeifAndTakeTheCellFit)
     EXPECT_EQ(outcome.out, "Max grids available: 0\n");
     outcome = run_batch(job);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_THAT(lines_of(outcome.out), ElementsAre(kNotEnoughImages));
+    EXPECT_THAT(lines_of(outcome.out), ElementsAre("No grids to create. No folder holds a photo."));
     EXPECT_FALSE(fs::exists(out));
 
     outcome = run_batch(plus({"--input", s(in), "--heif"}, {"--estimate"}));
@@ -652,7 +698,7 @@ TEST_F(BatchCommand, APhonePhotoWhoseHeaderMisstatesItsSizeStopsTheJobOrIsSkippe
 
         Outcome outcome = run_batch(job);
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.err, "Error: " + unreadable + "\n");
+        EXPECT_EQ(outcome.err, "Failed: " + unreadable + "\n");
         outcome = run_batch(plus(job, {"--skip-unreadable"}));
         EXPECT_EQ(outcome.status, 3) << outcome.err;
         EXPECT_THAT(lines_of(outcome.out), ::testing::Contains("⚠ Skipped grid: " + unreadable));
@@ -787,7 +833,6 @@ TEST_F(BatchCommand, OptionValuesAreTakenVerbatimAndShapeNamesAndSizes)
         {"upscale 1.5", {"--upscale", "1.5"}, {"shoot/1.jpg"}, {90, 180}},
         {"upper-case X in size", {"--size", "30X40"}, {"shoot/1.jpg"}, {30, 40}},
         {"size with spaces", {"--size", " 30 x 40 "}, {"shoot/1.jpg"}, {30, 40}},
-        {"size that does not parse", {"--size", "800x"}, {"shoot/1.jpg"}, {600, 1200}},
         {"input ending in a separator", {"--input", s(in) + "/"}, {"1.jpg"}},
         {"input with white space around it", {"--input", "  " + s(in) + "\t"}, {"shoot/1.jpg"}},
         {"blank watermark folder means no watermarks", {"--watermark", "   "}, {"shoot/1.jpg"}},
@@ -873,13 +918,18 @@ TEST_F(BatchCommand, RunWithNothingToDoLogsWhyAndCreatesNothing)
         std::vector<std::string> arguments;
         std::vector<std::string> lines;
     };
+    const std::string no_pool = "No grids to create. '" + s(in) +
+                                "': 0 of 1 grid: no watermark subfolder has its name and the watermark folder has "
+                                "none at its top level.";
     const std::vector<Case> cases = {
-        {"too few images for the layout", {"--per", "4"}, {kNotEnoughImages}},
-        {"nothing requested", {"--requested", "0"}, {kNotEnoughImages}},
-        {"negative request", {"--requested", "-3"}, {kNotEnoughImages}},
-        {"watermark folder without images", {"--watermark", s(dir / "no-marks")},
-         {kNoWatermarkImages, kNoUniqueWatermarks}},
-        {"watermark folder without a matching pool", {"--watermark", s(dir / "only-dogs")}, {kNoUniqueWatermarks}},
+        {"too few images for the layout", {"--per", "4"},
+         {"No grids to create. '" + s(in) + "' has 3 photos, fewer than the 4 a grid takes."}},
+        {"too few images for the layout, with watermarks", {"--layout", "2x2", "--watermark", s(dir / "only-dogs")},
+         {"No grids to create. '" + s(in) + "' has 3 photos, fewer than the 4 a grid takes."}},
+        {"nothing requested", {"--requested", "0"}, {"No grids to create. How many grids to try is 0."}},
+        {"negative request", {"--requested", "-3"}, {"No grids to create. How many grids to try is -3."}},
+        {"watermark folder without images", {"--watermark", s(dir / "no-marks")}, {kNoWatermarkImages, no_pool}},
+        {"watermark folder without a matching pool", {"--watermark", s(dir / "only-dogs")}, {no_pool}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -928,7 +978,7 @@ TEST_F(BatchCommand, SkippedGridsExitThreeAndTheRecordAndSeedRepeatTheRun)
     EXPECT_EQ(read_bytes(dir / "again/shoot/002.jpg"), read_bytes(dir / "first/shoot/002.jpg"));
 }
 
-TEST_F(BatchCommand, JobFailuresPrintTheErrorAndExitOne)
+TEST_F(BatchCommand, JobFailuresPrintWhyTheyFailedAndExitOne)
 {
     const fs::path broken = dir / "broken";
     write_pngs(broken, 1, {50, 60, 70});
@@ -943,7 +993,7 @@ TEST_F(BatchCommand, JobFailuresPrintTheErrorAndExitOne)
         const Outcome outcome = run_batch(plus({"--input", s(broken), "--size", "60x120"}, arguments));
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(outcome.out, "");
-        EXPECT_THAT(outcome.err, StartsWith("Error: "));
+        EXPECT_THAT(outcome.err, StartsWith("Failed: "));
         EXPECT_THAT(outcome.err, HasSubstr("bad.jpg"));
         EXPECT_EQ(lines_of(outcome.err).size(), 1u) << outcome.err;
     }
@@ -962,7 +1012,7 @@ TEST_F(BatchCommand, FailureAfterSavedGridsKeepsTheFinishedFiles)
     EXPECT_EQ(outcome.status, 1);
     EXPECT_THAT(lines_of(outcome.out),
                 ElementsAre("✔ Saved: " + s(out) + "/shoot/./1.jpg", "✔ 1 grid(s) saved for: " + s(in)));
-    EXPECT_THAT(outcome.err, StartsWith("Error: "));
+    EXPECT_THAT(outcome.err, StartsWith("Failed: "));
     EXPECT_THAT(outcome.err, HasSubstr("bad.jpg"));
     EXPECT_THAT(files_below(out), ElementsAre("shoot/1.jpg"));
     EXPECT_TRUE(decodes_completely(out / "shoot" / "1.jpg"));
@@ -989,9 +1039,6 @@ TEST_F(BatchCommand, OutputFaultsEndWithAnErrorAndKeepTheEarlierFiles)
         {"output folder is a regular file",
          [](const fs::path& case_out) { write_bytes(case_out, "not a folder"); }, {}, "shoot/.", "Not a directory",
          false},
-        {"target name is a folder",
-         [](const fs::path& case_out) { fs::create_directories(case_out / "shoot" / "later" / "2.jpg"); }, {},
-         "shoot/later/2.jpg", "Is a directory"},
         {"disk full part-way through a file", [](const fs::path&) {}, {.file_size_limit = kFileSizeLimit},
          "shoot/later/2.jpg", "File too large"},
     };
@@ -1004,7 +1051,7 @@ TEST_F(BatchCommand, OutputFaultsEndWithAnErrorAndKeepTheEarlierFiles)
 
         EXPECT_EQ(outcome.status, 1);
         const std::string error_start =
-            std::string(c.first_grid_saved ? "Error: Cannot save '" : "Error: Cannot create folder '");
+            std::string(c.first_grid_saved ? "Failed: Cannot save '" : "Failed: Cannot create folder '");
         EXPECT_THAT(outcome.err, StartsWith(error_start + s(case_out / c.failing) + "': ")) << outcome.err;
         EXPECT_THAT(outcome.err, HasSubstr(c.reason));
         // One line, naming the target rather than the hidden temporary file.
@@ -1292,7 +1339,8 @@ TEST_F(BatchCommand, PreviewWithNothingToPlanPrintsWhyAndWritesNoFile)
 
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
-    EXPECT_THAT(lines_of(outcome.out), ElementsAre(kNotEnoughImages));
+    EXPECT_THAT(lines_of(outcome.out),
+                ElementsAre("No grids to create. '" + s(in) + "' has 1 photo, fewer than the 2 a grid takes."));
     EXPECT_FALSE(fs::exists(dir / "p.png"));
 }
 
@@ -1552,10 +1600,21 @@ TEST_F(BatchCommand, ARunKilledHalfWayThenRunAgainKeepingFilesEndsAsAnUninterrup
     const std::vector<std::string> job = {"--input", s(in), "--per", "2", "--size", "800x1600", "--seed", "7"};
     ASSERT_EQ(run_batch(plus(job, {"--output", s(dir / "whole")})).status, 0);
 
+    // Killed while a grid is being written, so its temporary file stays behind.
     Child first(plus(job, {"--output", s(out)}));
     ASSERT_TRUE(first.wait_for_output("✔ Saved: "));
+    const auto temporaries = [&] {
+        const std::vector<std::string> files = files_below(out);
+        return std::count_if(files.begin(), files.end(), [](const std::string& file) {
+            return fs::path(file).filename().string().starts_with(".quillmere-");
+        });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+    while (temporaries() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
     first.send(SIGKILL);
     EXPECT_EQ(first.finish().status, 128 + SIGKILL);
+    ASSERT_EQ(temporaries(), 1);
     const auto before = saved_files_below(out).size();
     ASSERT_LT(before, static_cast<std::size_t>(kGrids)) << "the run ended before it was killed";
 
@@ -1566,6 +1625,62 @@ TEST_F(BatchCommand, ARunKilledHalfWayThenRunAgainKeepingFilesEndsAsAnUninterrup
     EXPECT_EQ(lines_of(resumed.out).back(), "Done. Created " + std::to_string(kGrids - before) + " grid image(s); " +
                                                 std::to_string(before) + " kept.");
     EXPECT_EQ(saved_files_below(out), saved_files_below(dir / "whole"));
+    EXPECT_EQ(temporaries(), 0) << "the grid whose write was cut short is made, and its temporary file removed";
+}
+
+TEST_F(BatchCommand, AResumeKeepsOnlyWholeGridsAndTheRecordIsWrittenThroughALink)
+{
+    write_images(in, 8);
+    const std::vector<std::string> job = {"--input", s(in), "--output", s(out), "--seed", "3"};
+    ASSERT_EQ(run_batch(job).status, 0);
+    const auto whole = saved_files_below(out);
+    const fs::path shoot = out / "shoot";
+    write_bytes(shoot / "1.jpg", read_bytes(shoot / "1.jpg").substr(0, 500));
+    write_bytes(shoot / "2.jpg", "");
+    write_solid_image(shoot / "3.jpg", 10, 10, {1, 2, 3});
+    write_bytes(dir / "records/list.csv", "an older list");
+    fs::create_symlink(dir / "records/list.csv", dir / "list.csv");
+
+    const Outcome resumed = run_batch(plus(job, {"--existing", "skip", "--record", s(dir / "list.csv")}));
+    ASSERT_EQ(resumed.status, 0) << resumed.err;
+    const std::vector<std::string> lines = lines_of(resumed.out);
+    const fs::path planned = shoot / ".";  // the photos lie in the input folder itself
+    EXPECT_THAT(lines, Contains(StartsWith("⚠ Made again: " + s(planned / "1.jpg") + " ")));
+    EXPECT_THAT(lines, Contains("⚠ Made again: " + s(planned / "2.jpg") + " is empty."));
+    EXPECT_THAT(lines, Contains("⚠ Made again: " + s(planned / "3.jpg") + " is 10 x 10 pixels, not 600 x 1200."));
+    EXPECT_THAT(lines, Contains("↷ Kept " + s(planned / "4.jpg")));
+    EXPECT_EQ(lines.back(), "Done. Created 3 grid image(s); 1 kept.");
+    EXPECT_EQ(saved_files_below(out), whole);
+    EXPECT_TRUE(fs::is_symlink(dir / "list.csv"));
+    EXPECT_EQ(record_rows(dir / "records/list.csv").size(), 4u);
+}
+
+TEST_F(BatchCommand, MarksOnCellsPastTheCanvasAreMadeAsFarAsTheCanvasReaches)
+{
+    write_images(in, 6);
+    write_solid_image(marks / "m.png", 40, 40, {200, 10, 10});
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        Size size;
+    };
+    const std::vector<Case> cases = {
+        {"cells pushed past the canvas by a negative gap",
+         {"--watermark", s(marks), "--mark-on", "cells", "--gap", "-3310", "--layout", "2x3", "--size", "601x1201",
+          "--mark-place", "center"},
+         {601, 1201}},
+        {"a text larger than its tiny canvas", {"--size", "4x2", "--layout", "2x1", "--mark-text", "W",
+                                               "--text-size", "100", "--mark-margin", "0"},
+         {4, 2}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path case_out = dir / ("out" + std::to_string(index++));
+        const Outcome outcome = run_batch(plus({"--input", s(in), "--output", s(case_out)}, c.arguments));
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(image_size(case_out / "shoot/1.jpg"), c.size);
+    }
 }
 
 TEST_F(BatchCommand, SettingsStartFromTheSavedValuesAndTheCommandLineOverrides)

@@ -323,9 +323,9 @@ TEST(ParseColor, ReadsTheFormsUsersType)
         {"#f80", {0xff, 0x88, 0x00}}, {"DarkSlateGray", {0x2f, 0x4f, 0x4f}}, {"rebeccapurple", {0x66, 0x33, 0x99}},
     };
     for (const auto& [text, rgb] : good)
-        EXPECT_EQ(parse_color(text), rgb) << text;
+        EXPECT_EQ(parse_color(text, "background"), rgb) << text;
     for (const char* bad : {"", "#", "#12", "#12345", "#1234567", "#ggg", "whit", "white!", "rgb(1,2,3)", "0xffffff"})
-        EXPECT_THROW(parse_color(bad), std::invalid_argument) << bad;
+        EXPECT_THROW(parse_color(bad, "background"), std::invalid_argument) << bad;
 }
 
 }  // namespace

@@ -151,11 +151,12 @@ TEST_F(WorkerTest, FolderCountsFollowImagesPerGridAndTheRequestedCap)
 TEST_F(WorkerTest, NothingToDoEndsWithZeroOfOne)
 {
     write_images(dir / "shoot", 1);
-    EXPECT_THAT(run(), ElementsAre("log: No grids to create. Not enough images per folder.", "progress: 0/1",
-                                   "done: 0/0"));
+    EXPECT_THAT(run(), ElementsAre("log: No grids to create. '" + (dir / "shoot").string() +
+                                       "' has 1 photo, fewer than the 2 a grid takes.",
+                                   "progress: 0/1", "done: 0/0"));
     params.requested_num_grids = 0;
     write_images(dir / "shoot", 4);
-    EXPECT_THAT(run(), ElementsAre("log: No grids to create. Not enough images per folder.", "progress: 0/1",
+    EXPECT_THAT(run(), ElementsAre("log: No grids to create. How many grids to try is 0.", "progress: 0/1",
                                    "done: 0/0"));
     EXPECT_FALSE(std::filesystem::exists(dir / "out"));
 }
@@ -173,7 +174,10 @@ TEST_F(WorkerTest, AWatermarkFolderThatIsNoFolderStopsTheJobWhileOneWithoutImage
          {"error: Watermark folder '" + (dir / "marks.txt").string() + "' is not a folder.", "done: 0/0 cancelled"}},
         {"empty-marks",
          {"log: ⚠ Watermarking is enabled, but no watermark images were found.",
-          "log: No grids to create. Likely ran out of unique watermarks or none matched folders.", "progress: 0/1",
+          "log: No grids to create. '" + (dir / "shoot").string() +
+              "': 0 of 2 grids: no watermark subfolder has its name and the watermark folder has none at its top "
+              "level.",
+          "progress: 0/1",
           "done: 0/0"}},
     };
     for (const auto& [folder, lines] : cases) {
@@ -422,14 +426,15 @@ TEST_F(WorkerTest, AFailureInTheGridMadeAheadIsReportedAfterTheGridBeforeIsSaved
               20);
 }
 
-TEST_F(WorkerTest, AnUnwritableTargetFailsWithoutLeavingATemporaryFile)
+TEST_F(WorkerTest, AFolderWhereAGridGoesIsRefusedBeforeAnyGridIsSaved)
 {
     write_images(dir / "shoot", 4);
     std::filesystem::create_directories(dir / "out/shoot/2.jpg");  // a folder where the second file goes
-    const auto lines = run();
-    EXPECT_THAT(lines[lines.size() - 2], HasSubstr("error: Cannot save '" + out("shoot/./2.jpg") + "'"));
-    EXPECT_EQ(lines.back(), "done: 1/2 cancelled");
-    EXPECT_THAT(files_below(dir / "out"), ElementsAre("shoot/1.jpg"));
+    EXPECT_THAT(run(), ElementsAre("error: Output file '" + out("shoot/./2.jpg") +
+                                       "' is a folder, which a grid may not replace: move it away or choose "
+                                       "another output folder.",
+                                   "done: 0/2 cancelled"));
+    EXPECT_THAT(files_below(dir / "out"), ::testing::IsEmpty());
 }
 
 TEST_F(WorkerTest, AnInputPathEndingInASeparatorWritesStraightIntoTheOutputRoot)

@@ -301,20 +301,21 @@ TEST_F(SettingsFileTest, AByteOrderMarkIsIgnored)
     EXPECT_EQ(options_from_settings(load_config(paths))[Option::input], "/photos");
 }
 
-TEST_F(SettingsFileTest, MembersOfOtherTypesBecomeText)
+TEST_F(SettingsFileTest, MembersOfTheWrongTypeGetTheInitialValue)
 {
     write_bytes(paths.current, R"({"requested": 3, "upscale": 2.5, "per": "4", "gap": true, "bg": null,
-        "size": [700, 700], "prefix": {"a": 1}, "startnum": -5, "unknown": 1})");
+        "size": [700, 700], "prefix": {"a": 1}, "startnum": -5, "mark_text": {"a": [1, 2]}, "output": 7,
+        "record": "true", "unknown": 1})");
     const OptionTexts options = options_from_settings(load_config(paths));
     EXPECT_EQ(options[Option::requested], "3");
     EXPECT_EQ(options[Option::upscale], "2.5");
-    EXPECT_EQ(options[Option::per], "4");
-    EXPECT_EQ(options[Option::gap], "true");       // refused as a number when a job starts
-    EXPECT_EQ(options[Option::bg], "#000000");     // null counts as missing
-    EXPECT_EQ(options[Option::size], "[700,700]");  // no canvas size: 600 x 1200 at the job start
-    EXPECT_EQ(options[Option::prefix], R"({"a":1})");
+    EXPECT_EQ(options[Option::per], "4");           // a number's text reads as the number
     EXPECT_EQ(options[Option::startnum], "-5");
-    EXPECT_EQ(options[Option::input], "");
+    for (const Option option : {Option::gap, Option::bg, Option::size, Option::prefix, Option::mark_text,
+                                Option::output, Option::record}) {
+        SCOPED_TRACE(std::string(option_row(option).key));
+        EXPECT_EQ(options[option], option_row(option).initial);
+    }
 }
 
 TEST_F(SettingsFileTest, AFailedSaveIsSilentAndLeavesNothingBehind)

@@ -280,6 +280,19 @@ TEST_F(JobsTest, RunTakesEachOptionFromItsOwnControl)
     EXPECT_TRUE(ui.log_panel->toPlainText().contains("WM: "));
 }
 
+TEST_F(JobsTest, ARunThatFailsOnItsWaySaysFailedAndKeepsItsErrorInTheLog)
+{
+    // The photos are shuffled; one of the two grids meets the photo that is no image.
+    write_bytes(input / "0.jpg", "not a photo");
+    ui.run_button->click();
+    ASSERT_TRUE(process_until([&] { return controls_locked(false); }));
+    ASSERT_EQ(dialogs->shown->size(), 1u);
+    const QString error = dialogs->shown->front().text;
+    EXPECT_TRUE(error.startsWith("Cannot read image '" + qtext(input / "0.jpg") + "'")) << error.toStdString();
+    EXPECT_EQ(status(), "Failed: " + error);
+    EXPECT_TRUE(log_lines().contains(error)) << log_lines().join("|").toStdString();
+}
+
 TEST_F(JobsTest, TheRunOptionsRowPadsListsSkipsAndIsRemembered)
 {
     // One of the two grids holds a photo that is no image.
@@ -524,7 +537,7 @@ void PrintTo(const WorkerFailure& failure, std::ostream* os)
 
 class WorkerFailures : public JobsTest, public ::testing::WithParamInterface<WorkerFailure> {};
 
-TEST_P(WorkerFailures, ShowTheErrorWhileLockedThenEndCancelled)
+TEST_P(WorkerFailures, ShowTheErrorWhileLockedThenEndFailed)
 {
     const WorkerFailure& failure = GetParam();
     ui.value(failure.option).set(QString(failure.text).replace("{work}", qtext(work.path())));
@@ -536,11 +549,12 @@ TEST_P(WorkerFailures, ShowTheErrorWhileLockedThenEndCancelled)
         // to handle the "done" behind the error in the meantime.
         spin_event_loop(400);
         EXPECT_TRUE(controls_locked(true));
-        EXPECT_EQ(status(), "Working…");
+        EXPECT_TRUE(status().startsWith("Failed: ")) << status().toStdString();
     };
 
     ASSERT_TRUE(start(ui.run_button));
-    ASSERT_TRUE(wait_for_status("Cancelled")) << status().toStdString();
+    ASSERT_TRUE(process_until([&] { return controls_locked(false); }));
+    EXPECT_EQ(status(), "Failed: " + dialogs->shown->front().text);
 
     EXPECT_EQ(opened, 1);
     ASSERT_EQ(dialogs->shown->size(), 1u);
@@ -586,7 +600,8 @@ TEST_F(WindowTest, PumpShowsEachMessageOnTheStatusLineAndTheBar)
         {"progress", ProgressMessage{3, 1234}, "Progress: 3/1234", 1234, 3},
         {"done", DoneMessage{1230, 1234, false}, "Done. Created 1,230 grid(s).", 1234, 1234},
         {"progress again", ProgressMessage{3, 1234}, "Progress: 3/1234", 1234, 3},
-        {"error", ErrorMessage{"Disk full."}, "Error", 1234, 3},
+        {"error", ErrorMessage{"Disk full."}, "Failed: Disk full.", 1234, 3},
+        {"done after the error", DoneMessage{2, 5, true}, "Failed: Disk full.", 1234, 3},
         {"done cancelled", DoneMessage{2, 5, true}, "Cancelled", 1234, 3},
         {"done with nothing", DoneMessage{0, 0, false}, "Done.", 1234, 3},
     };

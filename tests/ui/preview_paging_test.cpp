@@ -170,7 +170,7 @@ TEST_P(PreviewFailures, AreSaidOnTheLineAndInTheLogWithoutABox)
 
 INSTANTIATE_TEST_SUITE_P(
     Window, PreviewFailures,
-    ::testing::Values(Failure{"NoGrids", Option::requested, "0", "No grids to create. Not enough images per folder."},
+    ::testing::Values(Failure{"NoGrids", Option::requested, "0", "No grids to create. How many grids to try is 0."},
                       Failure{"ThreeImagesPerGrid", Option::per, "3", "Images per grid must be 2, 4, 6, or 8."}),
     [](const auto& info) { return std::string(info.param.name); });
 
