@@ -10,7 +10,8 @@ packages=(
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev
   time
-  python3-yaml
+  python3-yaml python3-kubernetes
+  slurm-wlm munge
   librsvg2-bin
   desktop-file-utils appstream groff-base bash-completion file dpkg-dev
 )
