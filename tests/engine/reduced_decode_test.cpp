@@ -139,11 +139,12 @@ private:
 };
 
 // The smallest PSNR that a cell and each of its quarters keep from the
-// reference; the whole cell keeps about 50 dB or more on this picture.
-constexpr double kLeastCellPsnr = 44.0;
+// reference: 47 to 53 dB on this picture; a squeezed cell falls to 28 to 38.
+constexpr double kLeastCellPsnr = 46.0;
 // How much worse than the left (top) quarter the right (bottom) one may be:
-// a squeeze toward them costs several dB there.
-constexpr double kQuarterSlack = 1.5;
+// a squeeze toward them costs 3 to 10 dB there. The last decoded pixel,
+// made from a block padded beyond the picture, costs a cell of 40 px up to 2.6.
+constexpr double kQuarterSlack = 3.0;
 
 TEST_P(ReducedDecodeCase, TheCellMatchesAFullDecodeUpToItsRightAndBottomEdges)
 {
@@ -188,11 +189,10 @@ TEST_P(ReducedDecodeCase, TheCellMatchesAFullDecodeUpToItsRightAndBottomEdges)
     const double right = part(w - w / 4, 0, w / 4, h);
     const double top = part(0, 0, w, h / 4);
     const double bottom = part(0, h - h / 4, w, h / 4);
-    RecordProperty("psnr", std::to_string(all));
-    std::printf("%-32s all %.1f left %.1f right %.1f top %.1f bottom %.1f\n", c.name, all, left, right, top, bottom);
-    EXPECT_GE(all, kLeastCellPsnr);
-    EXPECT_GE(right, kLeastCellPsnr);
-    EXPECT_GE(bottom, kLeastCellPsnr);
+    SCOPED_TRACE("cell " + std::to_string(all) + " dB, quarters: left " + std::to_string(left) + ", right " +
+                 std::to_string(right) + ", top " + std::to_string(top) + ", bottom " + std::to_string(bottom));
+    for (const double value : {all, left, right, top, bottom})
+        EXPECT_GE(value, kLeastCellPsnr);
     EXPECT_GE(right, left - kQuarterSlack);
     EXPECT_GE(bottom, top - kQuarterSlack);
 }
