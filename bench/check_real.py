@@ -149,8 +149,10 @@ def small_cells(photos, batch, work):
             for tool in ("quillmere", "vips", "pillow_draft"):
                 values = sorted(r[tool] for r in layout_rows)
                 line += f"  {tool} lowest {values[0]:5.1f} p5 {np.percentile(values, 5):5.1f}"
-            behind = sum(1 for r in layout_rows if r["quillmere"] < min(r["vips"], r["pillow_draft"]) - 0.05)
-            print(f"{line}  behind both peers: {behind}/{len(layout_rows)}", flush=True)
+            for tool in ("vips", "pillow_draft"):
+                behind = sum(1 for r in layout_rows if r["quillmere"] < r[tool] - 0.05)
+                line += f"  behind {tool} {behind}/{len(layout_rows)}"
+            print(line, flush=True)
             rows += layout_rows
     lowest = min(rows, key=lambda r: r["quillmere"])
     print(f"small cells: lowest {lowest['quillmere']:.1f} dB ({lowest['photo']} in {lowest['layout']})")
