@@ -123,22 +123,21 @@ def small_cells(photos, batch, work):
                         return preview[y0 + oy:y0 + oy + window[3], x0 + ox:x0 + ox + window[2]] \
                             if fit != "fill-smart" else preview[y0:y0 + ch, x0:x0 + cw]
 
-                    def centre_window(p):
-                        scaled, window, _ = places[p]
-                        if fit != "fill-smart":
-                            return window
-                        return ((scaled[0] - cw) // 2, (scaled[1] - ch) // 2, cw, ch)
+                    def window_for(p):
+                        """The window of p's exact scaling that the cell would show: for a
+                        smart fill, the one that matches best."""
+                        window = places[p][1]
+                        return cell_reference.best_window(ours_for(p), exact[p]) if fit == "fill-smart" else window
 
                     def fits_shape(p):
-                        return ours_for(p).shape == cell_reference.window_of(exact[p], centre_window(p)).shape
+                        return all(a <= b for a, b in zip(ours_for(p).shape[:2], exact[p].shape[:2])) \
+                            if fit == "fill-smart" else \
+                            ours_for(p).shape == cell_reference.window_of(exact[p], places[p][1]).shape
 
-                    candidates = [p for p in set(group) if fits_shape(p)]
-                    photo = max(candidates, key=lambda p: psnr(ours_for(p),
-                                                               cell_reference.window_of(exact[p], centre_window(p))))
+                    windows = {p: window_for(p) for p in set(group) if fits_shape(p)}
+                    photo = max(windows, key=lambda p: psnr(ours_for(p), cell_reference.window_of(exact[p], windows[p])))
                     ours = ours_for(photo)
-                    scaled, window, _ = places[photo]
-                    if fit == "fill-smart":
-                        window = cell_reference.best_window(ours, exact[photo])
+                    scaled, window = places[photo][0], windows[photo]
                     reference = cell_reference.window_of(exact[photo], window)
                     vips = cell_reference.window_of(cell_reference.vips_scaled(photo, scaled), window)
                     draft = cell_reference.window_of(cell_reference.pillow_draft_scaled(photo, scaled), window)
