@@ -295,8 +295,8 @@ done
 
 say "Real photographs"
 bash "$bench/real_photos.sh"
-"$py" "$bench/check_real.py" --photos "$corpus/real" --batch "$batch" --work "$work/real" \
-  --mark "$(find "$corpus/marks" -name '*.png' | sort | sed -n 1p)" --json "$results/real.json" ||
+"$py" "$bench/check_real.py" --photos "$corpus/real" --odd-photos "$corpus/real-odd" --batch "$batch" \
+  --work "$work/real" --mark "$(find "$corpus/marks" -name '*.png' | sort | sed -n 1p)" --json "$results/real.json" ||
   echo "check_real.py failed" >&2
 
 if ((estimate)); then

@@ -91,6 +91,17 @@ int load_shrink(ImageFormat format, PixelSize stored, PixelSize target)
     }
 }
 
+// How much of `image`, decoded from a source of `stored` size at 1/shrink,
+// the source covers. libjpeg's reduced scales round a side up, its last pixel
+// covering part of a block; libwebp scales the whole picture to the size it
+// decodes to.
+PixelExtent covered_extent(ImageFormat format, PixelSize stored, int shrink, const vips::VImage& image)
+{
+    if (format == ImageFormat::jpeg)
+        return {static_cast<double>(stored.width) / shrink, static_cast<double>(stored.height) / shrink};
+    return {static_cast<double>(image.width()), static_cast<double>(image.height())};
+}
+
 vips::VImage to_srgb8(vips::VImage image, Alpha alpha)
 {
     if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.format() != VIPS_FORMAT_UCHAR)
@@ -217,6 +228,7 @@ void SourceDecoding::start(PixelSize target, PixelRect window)
     reading(path_, context_, [&] {
         if (stream_) {
             stream_->start(target, window);
+            covered_ = stream_->covered();
             return;
         }
         const int shrink = load_shrink(format_, stored_, target);
@@ -227,6 +239,7 @@ void SourceDecoding::start(PixelSize target, PixelRect window)
                                                           : load(path_text(path_), format_, shrink);
         header_.reset();
         check_decoded_size({image.width(), image.height()}, stored_, shrink);
+        covered_ = covered_extent(format_, stored_, shrink, image);
         if (reading_.srgb)
             image = convert_to_srgb(image);
         decoded_ = to_srgb8(image, alpha_);
@@ -266,7 +279,7 @@ vips::VImage SourceDecoding::made(const Way& way)
 
 vips::VImage SourceDecoding::scaled(PixelSize size, PixelRect window)
 {
-    return made([&](const vips::VImage& source) { return resize_window(source, size, window); });
+    return made([&](const vips::VImage& source) { return resize_window(source, covered_, size, window); });
 }
 
 }  // namespace quillmere

@@ -12,6 +12,7 @@
 #include "engine/job/job_queue.h"
 #include "engine/job/pixel_types.h"
 #include "engine/job/reading_options.h"
+#include "engine/resample/pixel_extent.h"
 
 namespace quillmere {
 
@@ -94,6 +95,11 @@ public:
     // decode_image() does.
     void start(PixelSize target, PixelRect window);
 
+    // How much of the decoded image the whole source covers (after start()):
+    // its size, or less for a JPEG decoded at a reduced scale (pixel_extent.h).
+    // A way that resamples maps this extent, not the size, onto its result.
+    PixelExtent covered() const { return covered_; }
+
     // What `way` makes of the decoded image (at the scale it was decoded
     // at), evaluated into memory. `way` gets a lazy image that may be read
     // only once, top to bottom, as the library's operations read. Call once.
@@ -113,6 +119,7 @@ private:
     const CancelFlag* cancel_;
     PixelSize stored_;
     int orientation_ = 1;
+    PixelExtent covered_;
     ImageFormat format_ = ImageFormat::other;
     std::unique_ptr<JpegStream> stream_;
     std::optional<vips::VImage> header_;   // formats other than JPEG: read, not decoded

@@ -1,16 +1,16 @@
 #include "engine/decode/decode_scale.h"
 
-#include <cstdint>
 #include <initializer_list>
 
 namespace quillmere {
 
 namespace {
 
-// A side decoded at eighths/8: decoders round it up.
+// The extent of a side decoded at eighths/8: the picture the decoded pixels
+// cover, the last of them partly.
 double scaled_side(int side, int eighths)
 {
-    return static_cast<double>((static_cast<std::int64_t>(side) * eighths + 7) / 8);
+    return static_cast<double>(side) * eighths / 8.0;
 }
 
 // Whether decoding at eighths/8 leaves at least `reduction` times the target on both axes.
@@ -20,7 +20,12 @@ bool leaves(int width, int height, int eighths, int target_width, int target_hei
            scaled_side(height, eighths) >= target_height * reduction;
 }
 
-constexpr double kPowerOfTwoReduction = 2.0;
+// What libjpeg's power-of-two scales must leave to Lanczos on each axis.
+double jpeg_reduction(int eighths)
+{
+    return eighths == 4 ? 2.0 : 3.0;
+}
+
 constexpr double kWebpReduction = 1.75;
 
 // Less than 2x left on an axis is still safe where Lanczos has much to take
@@ -39,10 +44,12 @@ bool fits_with_area(int width, int height, int eighths, int target_width, int ta
     return scaled_side(width, eighths) / target_width * (scaled_side(height, eighths) / target_height) >= area;
 }
 
-int smallest_power_of_two(int width, int height, int target_width, int target_height, double reduction)
+// The smallest of 1/8, 1/4 and 1/2 that leaves `reduction(eighths)`, else 8/8.
+template <class Reduction>
+int smallest_power_of_two(int width, int height, int target_width, int target_height, Reduction reduction)
 {
     for (int eighths : {1, 2, 4}) {
-        if (leaves(width, height, eighths, target_width, target_height, reduction))
+        if (leaves(width, height, eighths, target_width, target_height, reduction(eighths)))
             return eighths;
     }
     return 8;
@@ -52,7 +59,7 @@ int smallest_power_of_two(int width, int height, int target_width, int target_he
 
 int jpeg_scale_eighths(int width, int height, int target_width, int target_height)
 {
-    const int eighths = smallest_power_of_two(width, height, target_width, target_height, kPowerOfTwoReduction);
+    const int eighths = smallest_power_of_two(width, height, target_width, target_height, jpeg_reduction);
     if (eighths == 8 && fits_with_area(width, height, 4, target_width, target_height, kHalfReduction, kHalfArea))
         return 4;
     if (eighths == 8 &&
@@ -63,12 +70,13 @@ int jpeg_scale_eighths(int width, int height, int target_width, int target_heigh
 
 int jpeg_shrink(int width, int height, int target_width, int target_height)
 {
-    return 8 / smallest_power_of_two(width, height, target_width, target_height, kPowerOfTwoReduction);
+    return 8 / smallest_power_of_two(width, height, target_width, target_height, jpeg_reduction);
 }
 
 int webp_shrink(int width, int height, int target_width, int target_height)
 {
-    return 8 / smallest_power_of_two(width, height, target_width, target_height, kWebpReduction);
+    return 8 / smallest_power_of_two(width, height, target_width, target_height,
+                                     [](int) { return kWebpReduction; });
 }
 
 }  // namespace quillmere

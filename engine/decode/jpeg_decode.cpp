@@ -120,13 +120,13 @@ JpegStream::~JpegStream()
 
 namespace {
 
-// The inputs of a side of `decoded` samples that resampling it to `scaled`
-// and keeping [first, first + count) reads.
-InputSpan needed_span(int decoded, int scaled, int first, int count)
+// The inputs of a side of `decoded` samples, covering `covered` of them,
+// that resampling it to `scaled` and keeping [first, first + count) reads.
+InputSpan needed_span(int decoded, double covered, int scaled, int first, int count)
 {
-    if (decoded == scaled)
+    if (decoded == scaled && covered == decoded)
         return {first, first + count};
-    return lanczos3_span(decoded, scaled, first, count);
+    return lanczos3_span(decoded, scaled, first, count, covered);
 }
 
 }  // namespace
@@ -142,8 +142,9 @@ void JpegStream::start(PixelSize target, PixelRect window)
     jpeg_start_decompress(&info_);
     width_ = static_cast<int>(info_.output_width);
     height_ = static_cast<int>(info_.output_height);
-    const InputSpan columns = needed_span(width_, target.width, window.x, window.width);
-    const InputSpan rows = needed_span(height_, target.height, window.y, window.height);
+    const PixelExtent extent = covered();
+    const InputSpan columns = needed_span(width_, extent.width, target.width, window.x, window.width);
+    const InputSpan rows = needed_span(height_, extent.height, target.height, window.y, window.height);
     if (columns.end - columns.first < width_) {
         // The decoder widens the cut to whole blocks and says where it lies.
         auto left = static_cast<JDIMENSION>(columns.first);
@@ -220,6 +221,12 @@ void JpegStream::decode_rows()
     const std::lock_guard lock(mutex_);
     ended_ = true;
     progress_.notify_all();
+}
+
+PixelExtent JpegStream::covered() const
+{
+    const double scale = static_cast<double>(info_.scale_num) / info_.scale_denom;
+    return {stored_.width * scale, stored_.height * scale};
 }
 
 bool JpegStream::wait_for_rows(std::unique_lock<std::mutex>& lock, int bottom)

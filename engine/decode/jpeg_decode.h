@@ -16,6 +16,7 @@
 
 #include "engine/job/pixel_types.h"
 #include "engine/job/reading_options.h"
+#include "engine/resample/pixel_extent.h"
 
 namespace quillmere {
 
@@ -61,6 +62,11 @@ public:
     // window reads is decoded to pixels (whole blocks of it), though the whole
     // file is still read. Throws as open() does.
     void start(PixelSize target, PixelRect window);
+
+    // How much of the decoded image (after start()) the picture covers: each
+    // side times M/8, whose last pixel covers only part of a block when the
+    // side is not a multiple of 8/M.
+    PixelExtent covered() const;
 
     // The decoded image, 3 bands, sRGB, at the decoded scale. A request for
     // rows not yet decoded waits for them; one that decoding failed to reach,

@@ -19,8 +19,9 @@ vips::VImage scaled_mark(SourceDecoding& mark, PixelSize size, int opacity)
 {
     mark.start(size, {0, 0, size.width, size.height});
     return mark.made([&](const vips::VImage& source) {
-        const vips::VImage scaled = resize_exact(
-            source.premultiply().round(VIPS_OPERATION_ROUND_RINT).cast(VIPS_FORMAT_UCHAR), size.width, size.height);
+        const vips::VImage scaled =
+            resize_window(source.premultiply().round(VIPS_OPERATION_ROUND_RINT).cast(VIPS_FORMAT_UCHAR),
+                          mark.covered(), size, {0, 0, size.width, size.height});
         if (opacity == 100)
             return scaled;
         return (scaled * (opacity / 100.0)).round(VIPS_OPERATION_ROUND_RINT).cast(VIPS_FORMAT_UCHAR);

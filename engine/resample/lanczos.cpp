@@ -22,11 +22,11 @@ double lanczos3(double t)
     return 3.0 * std::sin(pt) * std::sin(pt / 3.0) / (pt * pt);
 }
 
-ResampleTaps lanczos3_taps(int in_size, int out_size, int first_out, int count)
+ResampleTaps lanczos3_taps(int in_size, int out_size, int first_out, int count, double in_extent)
 {
     if (count < 0)
         count = out_size;
-    const double scale = static_cast<double>(in_size) / out_size;
+    const double scale = (in_extent > 0.0 ? in_extent : in_size) / out_size;
     const double stretch = std::max(scale, 1.0);
     const double support = 3.0 * stretch;
     ResampleTaps taps;
@@ -53,9 +53,9 @@ ResampleTaps lanczos3_taps(int in_size, int out_size, int first_out, int count)
     return taps;
 }
 
-InputSpan lanczos3_span(int in_size, int out_size, int first_out, int count)
+InputSpan lanczos3_span(int in_size, int out_size, int first_out, int count, double in_extent)
 {
-    const ResampleTaps taps = lanczos3_taps(in_size, out_size, first_out, count);
+    const ResampleTaps taps = lanczos3_taps(in_size, out_size, first_out, count, in_extent);
     return {taps.first.front(), taps.first.back() + taps.count};
 }
 
@@ -150,7 +150,8 @@ VipsGenerateFn generator_for(Axis axis, int bands)
 
 }  // namespace
 
-vips::VImage lanczos3_resample(const vips::VImage& image, Axis axis, int out_size, int first, int count)
+vips::VImage lanczos3_resample(const vips::VImage& image, Axis axis, int out_size, int first, int count,
+                               double in_extent)
 {
     const int in_size = axis == Axis::horizontal ? image.width() : image.height();
     if (count < 0)
@@ -170,7 +171,7 @@ vips::VImage lanczos3_resample(const vips::VImage& image, Axis axis, int out_siz
     return generated_image(image, across ? VIPS_DEMAND_STYLE_THINSTRIP : VIPS_DEMAND_STYLE_FATSTRIP,
                            across ? count : image.width(), across ? image.height() : count,
                            std::make_unique<ResampleState>(
-                               ResampleState{image, axis, lanczos3_taps(in_size, out_size, first, count)}),
+                               ResampleState{image, axis, lanczos3_taps(in_size, out_size, first, count, in_extent)}),
                            generator);
 }
 

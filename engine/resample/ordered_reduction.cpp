@@ -60,16 +60,16 @@ struct OrderedReduction {
     ColumnSums sums;
     std::vector<Pixel> widened;
 
-    OrderedReduction(const vips::VImage& image, PixelSize scaled, PixelRect window)
+    OrderedReduction(const vips::VImage& image, PixelExtent covered, PixelSize scaled, PixelRect window)
         : input(image),
           bands(image.bands()),
-          rows(lanczos3_taps(image.height(), scaled.height, window.y, window.height)),
-          span(scaled.width == image.width()
+          rows(lanczos3_taps(image.height(), scaled.height, window.y, window.height, covered.height)),
+          span(keeps_width(image, covered, scaled)
                    ? InputSpan{window.x, window.x + window.width}
-                   : lanczos3_span(image.width(), scaled.width, window.x, window.width)),
+                   : lanczos3_span(image.width(), scaled.width, window.x, window.width, covered.width)),
           window_x(window.x),
           width(window.width),
-          across_first(scaled.width < image.width() &&
+          across_first(scaled.width < covered.width &&
                        held_bytes(rows.count, span.end - span.first, bands) > kMostHeldBytes),
           ring(rows.count, static_cast<std::size_t>(across_first ? width : span.end - span.first) *
                                static_cast<std::size_t>(bands)),
@@ -79,8 +79,14 @@ struct OrderedReduction {
           summed(static_cast<std::size_t>(span.end - span.first) * static_cast<std::size_t>(bands)),
           inputs(static_cast<std::size_t>(rows.count))
     {
-        if (scaled.width != image.width())
-            columns = lanczos3_taps(image.width(), scaled.width, window.x, window.width);
+        if (!keeps_width(image, covered, scaled))
+            columns = lanczos3_taps(image.width(), scaled.width, window.x, window.width, covered.width);
+    }
+
+    // Whether the width is already at size, covered whole: then it is only cut.
+    static bool keeps_width(const vips::VImage& image, PixelExtent covered, PixelSize scaled)
+    {
+        return scaled.width == image.width() && covered.width == image.width();
     }
 
     static std::size_t held_bytes(int rows, int width, int bands)
@@ -180,12 +186,12 @@ bool reads_in_order(const vips::VImage& image)
            (bands == 1 || bands == 3 || bands == 4);
 }
 
-vips::VImage reduce_in_order(const vips::VImage& image, PixelSize scaled, PixelRect window)
+vips::VImage reduce_in_order(const vips::VImage& image, PixelExtent covered, PixelSize scaled, PixelRect window)
 {
-    if (!reads_in_order(image) || scaled.height >= image.height())
+    if (!reads_in_order(image) || scaled.height >= covered.height)
         throw std::invalid_argument("reduce_in_order: only for a reduction down of an image read in order");
     return generated_image(image, VIPS_DEMAND_STYLE_FATSTRIP, window.width, window.height,
-                           std::make_unique<OrderedReduction>(image, scaled, window), generate);
+                           std::make_unique<OrderedReduction>(image, covered, scaled, window), generate);
 }
 
 }  // namespace quillmere

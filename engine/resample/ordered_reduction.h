@@ -3,6 +3,7 @@
 #include <vips/vips8>
 
 #include "engine/job/pixel_types.h"
+#include "engine/resample/pixel_extent.h"
 
 namespace quillmere {
 
@@ -11,9 +12,9 @@ namespace quillmere {
 // bands.
 bool reads_in_order(const vips::VImage& image);
 
-// resize_window(image, scaled, window) for an image that reads_in_order()
-// and is reduced down (scaled.height below its height): the same pixels to
-// the bit, from the same two passes in the same order. The rows are read in
+// resize_window(image, covered, scaled, window) for an image that
+// reads_in_order() and is reduced down (scaled.height below the height it
+// covers): the same pixels to the bit, from the same two passes in the same order. The rows are read in
 // order, a strip at a time, by whichever thread asks for the result first,
 // and each goes through both passes as soon as the rows it needs are in, so
 // only the input rows that one output row reads are held, with the result.
@@ -21,6 +22,6 @@ bool reads_in_order(const vips::VImage& image);
 // would take more than a few megabytes, is narrowed row by row as it comes
 // in instead: then the passes go the other way round, which may move a
 // sample by one level.
-vips::VImage reduce_in_order(const vips::VImage& image, PixelSize scaled, PixelRect window);
+vips::VImage reduce_in_order(const vips::VImage& image, PixelExtent covered, PixelSize scaled, PixelRect window);
 
 }  // namespace quillmere

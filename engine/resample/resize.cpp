@@ -15,34 +15,43 @@ vips::VImage resize_exact(vips::VImage image, int width, int height)
 
 vips::VImage resize_window(vips::VImage image, PixelSize scaled, PixelRect window)
 {
+    return resize_window(image, {static_cast<double>(image.width()), static_cast<double>(image.height())}, scaled,
+                         window);
+}
+
+vips::VImage resize_window(vips::VImage image, PixelExtent covered, PixelSize scaled, PixelRect window)
+{
     // A source streaming from its file is read once, in order: a reduction
     // that reads many input rows per output row would otherwise have its
     // threads ask for rows the file has already gone past.
-    if (scaled.height < image.height() && reads_in_order(image))
-        return reduce_in_order(image, scaled, window);
+    if (scaled.height < covered.height && reads_in_order(image))
+        return reduce_in_order(image, covered, scaled, window);
     struct Pass {
         Axis axis;
         int size;
         int first;
         int count;
+        double extent;
     };
     // The vertical pass runs along rows and vectorises; the horizontal pass
     // costs more per pixel, so it goes where there are fewer rows: after a
     // reduction down, before an enlargement down. The order follows the whole
     // resampling, so that a window is the same whichever part is cut.
-    // An axis already at size is only cut.
-    const int left = scaled.width == image.width() ? window.x : 0;
-    const int top = scaled.height == image.height() ? window.y : 0;
+    // An axis already at size, covered whole, is only cut.
+    const bool keep_width = scaled.width == image.width() && covered.width == image.width();
+    const bool keep_height = scaled.height == image.height() && covered.height == image.height();
+    const int left = keep_width ? window.x : 0;
+    const int top = keep_height ? window.y : 0;
     std::vector<Pass> passes;
-    if (scaled.width != image.width())
-        passes.push_back({Axis::horizontal, scaled.width, window.x, window.width});
-    if (scaled.height != image.height())
-        passes.insert(scaled.height < image.height() ? passes.begin() : passes.end(),
-                      {Axis::vertical, scaled.height, window.y, window.height});
+    if (!keep_width)
+        passes.push_back({Axis::horizontal, scaled.width, window.x, window.width, covered.width});
+    if (!keep_height)
+        passes.insert(scaled.height < covered.height ? passes.begin() : passes.end(),
+                      {Axis::vertical, scaled.height, window.y, window.height, covered.height});
     // Each pass over an 8-bit image rounds and clips to 8 bits, as Pillow's
     // passes do, so an enlarged grid matches Pillow's to the rounding.
     for (const Pass& pass : passes)
-        image = lanczos3_resample(image, pass.axis, pass.size, pass.first, pass.count);
+        image = lanczos3_resample(image, pass.axis, pass.size, pass.first, pass.count, pass.extent);
     if (image.width() != window.width || image.height() != window.height)
         image = image.extract_area(left, top, window.width, window.height);
     return image;

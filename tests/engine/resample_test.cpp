@@ -197,7 +197,9 @@ TEST(ShrinkOnLoad, JpegScalesFollowWhatTheyMeasureOnPhotos)
     };
     const Case cases[] = {
         {4000, 3000, 600, 600, 4},    // 1/2 leaves 3.3x and 2.5x
-        {20000, 10000, 300, 600, 1},  // 1/8 leaves 8.3x and 2.1x
+        {20000, 10000, 100, 400, 1},  // 1/8 leaves 25x and 3.1x
+        {20000, 10000, 300, 600, 2},  // 1/8 would leave 2.1x down; 1/4 leaves 4.2x
+        {6000, 4000, 600, 400, 4},    // 1/4 would leave 2.5x; 1/2 leaves 5x
         {8000, 6000, 270, 960, 4},    // 1/4 would leave only 1.6x down
         {4000, 3000, 535, 955, 4},    // 1/2 leaves 3.7x and 1.6x, 5.9x in area
         {5120, 2880, 1000, 750, 6},   // 1/2 would leave 4.9x in area; 3/4 leaves 11x
