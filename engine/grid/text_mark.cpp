@@ -2,63 +2,30 @@
 
 #include <algorithm>
 
+#include "engine/grid/dilation.h"
 #include "engine/grid/overlay.h"
+#include "engine/grid/text_fit.h"
 #include "engine/library/vips_errors.h"
 #include "engine/resample/resize.h"
+#include "engine/text/unicode.h"
 
 namespace quillmere {
 
 namespace {
 
-// The library reads its text as Pango markup: these three would be taken
-// for markup.
-std::string escaped_markup(const std::string& text)
+// The text's coverage, one band, drawn once at the fitted size; resampled
+// down when even the smallest font is larger than the room.
+vips::VImage rendered(const FittedText& fit, const std::string& font)
 {
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
-// The text's coverage, one band, `height` pixels being the font's size.
-vips::VImage rendered(const std::string& markup, const std::string& font, int height)
-{
-    return vips::VImage::text(markup.c_str(), vips::VImage::option()
-                                                  ->set("font", (font + " " + std::to_string(height) + "px").c_str())
-                                                  ->set("dpi", 72));
-}
-
-double shrink_to(const vips::VImage& coverage, PixelSize room)
-{
-    return std::min(static_cast<double>(room.width) / coverage.width(),
-                    static_cast<double>(room.height) / coverage.height());
-}
-
-// The text at `height`, or smaller until it fits in `room`: each try scales
-// the font by how far the last one overflowed. A text too long for the
-// smallest font is resampled down to fit.
-vips::VImage fitting(const std::string& markup, const std::string& font, int height, PixelSize room)
-{
-    vips::VImage coverage = rendered(markup, font, height);
-    while (height > 1 && shrink_to(coverage, room) < 1) {
-        height = std::max(1, std::min(height - 1, static_cast<int>(height * shrink_to(coverage, room))));
-        coverage = rendered(markup, font, height);
-    }
-    const double shrink = shrink_to(coverage, room);
+    const vips::VImage coverage = vips::VImage::text(
+        fit.markup.c_str(), vips::VImage::option()->set("font", rendered_font(font, fit.font_px).c_str())->set("dpi", 72));
+    const double shrink = std::min(static_cast<double>(fit.most.width) / coverage.width(),
+                                   static_cast<double>(fit.most.height) / coverage.height());
     if (shrink >= 1)
         return coverage;
     return resize_exact(coverage, std::max(1, static_cast<int>(coverage.width() * shrink)),
                         std::max(1, static_cast<int>(coverage.height() * shrink)));
 }
-
-// The outline's thickness: thin, growing with the text.
-int outline_radius(int height) { return std::max(1, (height + 12) / 24); }
 
 // Black on a light color, white on a dark one.
 double opposite_brightness(const Rgb& color)
@@ -73,21 +40,21 @@ vips::VImage colored(const vips::VImage& coverage, const std::vector<double>& co
     return (coverage.new_from_image(color) * coverage / 255).bandjoin(coverage);
 }
 
-// The text's layer: its coverage in the text color, over a thin outline of
-// the opposite brightness, both times the opacity.
-vips::VImage text_layer(const vips::VImage& coverage, const TextMarkLayout& layout)
+// The text's layer from its coverage (8 bits, `outline` pixels of room on
+// every side): the coverage in the text color, over an outline of the
+// opposite brightness `outline` pixels thick, both times the opacity.
+vips::VImage text_layer(const vips::VImage& coverage, int outline, const TextMarkLayout& layout)
 {
     const double opacity = layout.style.opacity / 100.0;
-    const vips::VImage text_alpha = coverage * opacity;
+    const vips::VImage text_alpha = coverage.cast(VIPS_FORMAT_FLOAT) * opacity;
     const std::vector<double> color(layout.color.begin(), layout.color.end());
     vips::VImage layer = colored(text_alpha, color);
-    if (layout.style.outline) {
+    if (outline > 0) {
         // Dilated by a square, so the outline is as thick on every side.
-        const int window = 2 * outline_radius(layout.height) + 1;
-        const vips::VImage outline_alpha = coverage.rank(window, window, window * window - 1) * opacity;
-        const vips::VImage outline = colored(outline_alpha, std::vector<double>(3, opposite_brightness(layout.color)));
+        const vips::VImage outline_alpha = dilated(coverage, outline).cast(VIPS_FORMAT_FLOAT) * opacity;
+        const vips::VImage dark = colored(outline_alpha, std::vector<double>(3, opposite_brightness(layout.color)));
         // The text over its outline: text + outline * (1 - text alpha).
-        layer = layer + outline * (1 - text_alpha / 255);
+        layer = layer + dark * (1 - text_alpha / 255);
     }
     return layer.round(VIPS_OPERATION_ROUND_RINT).cast(VIPS_FORMAT_UCHAR);
 }
@@ -98,17 +65,15 @@ vips::VImage draw_text_mark(const vips::VImage& grid, const std::string& text, c
 {
     if (text.empty() || layout.areas.empty() || layout.style.opacity == 0)
         return grid;
-    return with_vips_context("Cannot draw the text mark \"" + text + "\"", [&] {
-        // Room for the outline on every side, inside the margins.
-        const int padding = layout.style.outline ? outline_radius(layout.height) : 0;
-        const PixelRect first = layout.areas.front();
-        const PixelSize room{std::max(1, first.width - 2 * layout.margin - 2 * padding),
-                             std::max(1, first.height - 2 * layout.margin - 2 * padding)};
-        vips::VImage coverage = fitting(escaped_markup(text), layout.style.font, layout.height, room);
-        if (padding > 0)
-            coverage = coverage.embed(padding, padding, coverage.width() + 2 * padding,
-                                      coverage.height() + 2 * padding);
-        const vips::VImage layer = text_layer(coverage.cast(VIPS_FORMAT_FLOAT), layout).copy_memory();
+    const std::optional<FittedText> fit = fitted_text(text, layout);
+    if (!fit)
+        return grid;
+    return with_vips_context("Cannot draw the text mark \"" + quoted_part(printable_line(text)) + "\"", [&] {
+        vips::VImage coverage = rendered(*fit, layout.style.font);
+        if (fit->outline > 0)
+            coverage = coverage.embed(fit->outline, fit->outline, coverage.width() + 2 * fit->outline,
+                                      coverage.height() + 2 * fit->outline);
+        const vips::VImage layer = text_layer(coverage.copy_memory(), fit->outline, layout).copy_memory();
         const PixelSize box{layer.width(), layer.height()};
         // Anchored in each area by its own size: scaled up with the grid,
         // cells can differ by a pixel.

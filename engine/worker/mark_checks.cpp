@@ -1,7 +1,12 @@
 #include "engine/worker/mark_checks.h"
 
+#include <map>
+
 #include "engine/decode/decode.h"
 #include "engine/files/paths.h"
+#include "engine/grid/text_fit.h"
+#include "engine/text/human_int.h"
+#include "engine/text/unicode.h"
 
 namespace quillmere {
 
@@ -18,6 +23,34 @@ void check_mark_places(const JobPlan& plan, const GridSpec& grid_spec, const Can
             image_mark_places({area.width, area.height}, mark.stored_size(), style, path_text(mark_path));
         }
     }
+}
+
+std::optional<std::string> check_text_marks(const JobPlan& plan, const JobParams& params, const GridSpec& grid_spec,
+                                            const CancelFlag* cancel)
+{
+    if (grid_spec.text.areas.empty() || grid_spec.text.style.opacity == 0)
+        return std::nullopt;
+    std::map<std::string, bool> inked;  // each text measured once
+    const PlannedFolder* first_blank = nullptr;
+    long long blank_folders = 0;
+    for (const PlannedFolder& folder : plan.folders) {
+        throw_if_cancelled(cancel);
+        const std::string text = grid_text(params, folder.root, folder.first_number);
+        const auto [known, fresh] = inked.try_emplace(text, false);
+        if (fresh)
+            known->second = !text.empty() && fitted_text(text, grid_spec.text).has_value();
+        if (known->second)
+            continue;
+        first_blank = first_blank ? first_blank : &folder;
+        ++blank_folders;
+    }
+    if (!first_blank)
+        return std::nullopt;
+    const std::string folders = blank_folders == 1 ? "'" + path_text(first_blank->root) + "'"
+                                                   : human_int(blank_folders) + " folders, the first '" +
+                                                         path_text(first_blank->root) + "'";
+    return "⚠ Text mark \"" + quoted_part(printable_line(params.text_mark.text)) +
+           "\" draws nothing on the grids of " + folders + ": it has no visible characters there.";
 }
 
 }  // namespace quillmere
