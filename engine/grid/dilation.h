@@ -1,13 +1,21 @@
 #pragma once
 
-#include <vips/vips8>
+#include <cstdint>
+#include <vector>
 
 namespace quillmere {
 
-// `coverage` (one band, 8 bits) with each pixel the largest within
-// `radius` pixels of it across and down: dilated by a square 2 * radius + 1
-// wide, nothing beyond the edges. Its cost does not grow with the radius:
-// each axis takes three comparisons a pixel, whatever the square's size.
-vips::VImage dilated(const vips::VImage& coverage, int radius);
+// A picture of one 8-bit band, row after row.
+struct GreyPlane {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> values;
+};
+
+// `plane` with each value the largest within `radius` of it across and down:
+// dilated by a square 2 * radius + 1 wide, nothing beyond the edges. Its
+// cost does not grow with the radius: each axis takes three comparisons a
+// value, whatever the square's size.
+GreyPlane dilated(const GreyPlane& plane, int radius);
 
 }  // namespace quillmere

@@ -1,6 +1,8 @@
 #include "engine/grid/text_mark.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "engine/grid/dilation.h"
 #include "engine/grid/overlay.h"
@@ -28,35 +30,51 @@ vips::VImage rendered(const FittedText& fit, const std::string& font)
 }
 
 // Black on a light color, white on a dark one.
-double opposite_brightness(const Rgb& color)
+float opposite_brightness(const Rgb& color)
 {
     const double luma = 0.299 * color[0] + 0.587 * color[1] + 0.114 * color[2];
     return luma >= 128 ? 0 : 255;
 }
 
-// `color` through `coverage` as a layer for laid_over(): colors weighted by alpha.
-vips::VImage colored(const vips::VImage& coverage, const std::vector<double>& color)
+// `coverage` (one band, 8 bits) with `margin` zeros on every side.
+GreyPlane padded(const vips::VImage& coverage, int margin)
 {
-    return (coverage.new_from_image(color) * coverage / 255).bandjoin(coverage);
+    GreyPlane plane{coverage.width() + 2 * margin, coverage.height() + 2 * margin, {}};
+    plane.values.resize(static_cast<std::size_t>(plane.width) * plane.height);
+    std::size_t length = 0;
+    auto* bytes = static_cast<std::uint8_t*>(coverage.write_to_memory(&length));
+    for (int y = 0; y < coverage.height(); ++y)
+        std::copy_n(bytes + static_cast<std::size_t>(y) * coverage.width(), coverage.width(),
+                    plane.values.begin() + static_cast<std::ptrdiff_t>(
+                                               static_cast<std::size_t>(y + margin) * plane.width + margin));
+    g_free(bytes);
+    return plane;
 }
 
-// The text's layer from its coverage (8 bits, `outline` pixels of room on
-// every side): the coverage in the text color, over an outline of the
-// opposite brightness `outline` pixels thick, both times the opacity.
-vips::VImage text_layer(const vips::VImage& coverage, int outline, const TextMarkLayout& layout)
+// The text's layer for laid_over() (RGBA, colors weighted by alpha) from its
+// coverage with room for the outline: the text color through the coverage,
+// over an outline `outline` pixels thick of the opposite brightness, both
+// times the opacity. Made in one pass over the pixels.
+vips::VImage text_layer(const GreyPlane& coverage, int outline, const TextMarkLayout& layout)
 {
-    const double opacity = layout.style.opacity / 100.0;
-    const vips::VImage text_alpha = coverage.cast(VIPS_FORMAT_FLOAT) * opacity;
-    const std::vector<double> color(layout.color.begin(), layout.color.end());
-    vips::VImage layer = colored(text_alpha, color);
-    if (outline > 0) {
-        // Dilated by a square, so the outline is as thick on every side.
-        const vips::VImage outline_alpha = dilated(coverage, outline).cast(VIPS_FORMAT_FLOAT) * opacity;
-        const vips::VImage dark = colored(outline_alpha, std::vector<double>(3, opposite_brightness(layout.color)));
-        // The text over its outline: text + outline * (1 - text alpha).
-        layer = layer + dark * (1 - text_alpha / 255);
+    const float opacity = static_cast<float>(layout.style.opacity) / 100;
+    const GreyPlane under = outline > 0 ? dilated(coverage, outline) : GreyPlane{};
+    const float dark = opposite_brightness(layout.color);
+    std::vector<std::uint8_t> rgba(coverage.values.size() * 4);
+    for (std::size_t i = 0; i < coverage.values.size(); ++i) {
+        const float text_alpha = coverage.values[i] * opacity;
+        // The outline shows where the text does not: outline * (1 - text alpha).
+        const float outline_alpha = outline > 0 ? under.values[i] * opacity * (1 - text_alpha / 255) : 0;
+        for (std::size_t band = 0; band < 3; ++band)
+            rgba[4 * i + band] = static_cast<std::uint8_t>(
+                std::lrint((layout.color[band] * text_alpha + dark * outline_alpha) / 255));
+        rgba[4 * i + 3] = static_cast<std::uint8_t>(std::lrint(text_alpha + outline_alpha));
     }
-    return layer.round(VIPS_OPERATION_ROUND_RINT).cast(VIPS_FORMAT_UCHAR);
+    VipsImage* layer = vips_image_new_from_memory_copy(rgba.data(), rgba.size(), coverage.width, coverage.height,
+                                                       4, VIPS_FORMAT_UCHAR);
+    if (!layer)
+        throw vips::VError();
+    return vips::VImage(layer);
 }
 
 }  // namespace
@@ -69,11 +87,7 @@ vips::VImage draw_text_mark(const vips::VImage& grid, const std::string& text, c
     if (!fit)
         return grid;
     return with_vips_context("Cannot draw the text mark \"" + quoted_part(printable_line(text)) + "\"", [&] {
-        vips::VImage coverage = rendered(*fit, layout.style.font);
-        if (fit->outline > 0)
-            coverage = coverage.embed(fit->outline, fit->outline, coverage.width() + 2 * fit->outline,
-                                      coverage.height() + 2 * fit->outline);
-        const vips::VImage layer = text_layer(coverage.copy_memory(), fit->outline, layout).copy_memory();
+        const vips::VImage layer = text_layer(padded(rendered(*fit, layout.style.font), fit->outline), fit->outline, layout);
         const PixelSize box{layer.width(), layer.height()};
         // Anchored in each area by its own size: scaled up with the grid,
         // cells can differ by a pixel.

@@ -143,31 +143,26 @@ TEST(TextMark, AShrunkTextKeepsAThinOutline)
 // each square around a pixel is, counted one by one.
 TEST(Dilation, EachPixelIsTheLargestOfItsSquare)
 {
-    const int width = 37, height = 23;
+    GreyPlane plane{37, 23, {}};
     std::mt19937 engine(5);
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height);
-    for (std::uint8_t& pixel : pixels)
-        pixel = engine() % 9 == 0 ? static_cast<std::uint8_t>(engine() % 256) : 0;
-    const vips::VImage image =
-        vips::VImage::new_from_memory(pixels.data(), pixels.size(), width, height, 1, VIPS_FORMAT_UCHAR);
+    plane.values.resize(37 * 23);
+    for (std::uint8_t& value : plane.values)
+        value = engine() % 9 == 0 ? static_cast<std::uint8_t>(engine() % 256) : 0;
     for (const int radius : {1, 2, 5, 11, 30}) {
         SCOPED_TRACE(radius);
-        const vips::VImage got = dilated(image, radius).copy_memory();
-        ASSERT_EQ(got.width(), width);
-        ASSERT_EQ(got.height(), height);
-        std::size_t length = 0;
-        auto* bytes = static_cast<std::uint8_t*>(got.write_to_memory(&length));
+        const GreyPlane got = dilated(plane, radius);
+        ASSERT_EQ(got.width, plane.width);
+        ASSERT_EQ(got.height, plane.height);
         int wrong = 0;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < plane.height; ++y) {
+            for (int x = 0; x < plane.width; ++x) {
                 std::uint8_t most = 0;
-                for (int v = std::max(0, y - radius); v <= std::min(height - 1, y + radius); ++v)
-                    for (int u = std::max(0, x - radius); u <= std::min(width - 1, x + radius); ++u)
-                        most = std::max(most, pixels[static_cast<std::size_t>(v) * width + u]);
-                wrong += bytes[static_cast<std::size_t>(y) * width + x] != most;
+                for (int v = std::max(0, y - radius); v <= std::min(plane.height - 1, y + radius); ++v)
+                    for (int u = std::max(0, x - radius); u <= std::min(plane.width - 1, x + radius); ++u)
+                        most = std::max(most, plane.values[static_cast<std::size_t>(v) * plane.width + u]);
+                wrong += got.values[static_cast<std::size_t>(y) * plane.width + x] != most;
             }
         }
-        g_free(bytes);
         EXPECT_EQ(wrong, 0);
     }
 }
