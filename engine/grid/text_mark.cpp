@@ -19,8 +19,9 @@ namespace {
 // down when even the smallest font is larger than the room.
 vips::VImage rendered(const FittedText& fit, const std::string& font)
 {
-    const vips::VImage coverage = vips::VImage::text(
-        fit.markup.c_str(), vips::VImage::option()->set("font", rendered_font(font, fit.font_px).c_str())->set("dpi", 72));
+    const std::string font_name = rendered_font(font, fit.font_px);
+    const vips::VImage coverage =
+        vips::VImage::text(fit.markup.c_str(), vips::VImage::option()->set("font", font_name.c_str())->set("dpi", 72));
     const double shrink = std::min(static_cast<double>(fit.most.width) / coverage.width(),
                                    static_cast<double>(fit.most.height) / coverage.height());
     if (shrink >= 1)
@@ -87,7 +88,8 @@ vips::VImage draw_text_mark(const vips::VImage& grid, const std::string& text, c
     if (!fit)
         return grid;
     return with_vips_context("Cannot draw the text mark \"" + quoted_part(printable_line(text)) + "\"", [&] {
-        const vips::VImage layer = text_layer(padded(rendered(*fit, layout.style.font), fit->outline), fit->outline, layout);
+        const GreyPlane coverage = padded(rendered(*fit, layout.style.font), fit->outline);
+        const vips::VImage layer = text_layer(coverage, fit->outline, layout);
         const PixelSize box{layer.width(), layer.height()};
         // Anchored in each area by its own size: scaled up with the grid,
         // cells can differ by a pixel.

@@ -20,12 +20,12 @@ namespace quillmere {
 void check_mark_places(const JobPlan& plan, const GridSpec& grid_spec, const CancelFlag* cancel = nullptr);
 
 // Measures, before anything is written, the text mark of every folder of the
-// plan (that of its first grid: only the number differs between its grids,
-// and digits always have ink), each text once: throws InvalidOptions as
-// fitted_text() does. Returns the warning, once for the job, when the text of
-// some folders draws nothing (it has no visible characters); nullopt when
-// every text has ink or the job draws none. Once `cancel` is raised it stops
-// before the next folder and throws JobCancelled.
+// plan, each distinct text once, with the plan's last grid number: the
+// widest, as numbers only grow, and digits always have ink. Throws
+// InvalidOptions as fitted_text() does. Returns the warning, once for the
+// job, when the text of some folders draws nothing (it has no visible
+// characters); nullopt when every text has ink or the job draws none. Once
+// `cancel` is raised it stops before the next folder and throws JobCancelled.
 std::optional<std::string> check_text_marks(const JobPlan& plan, const JobParams& params, const GridSpec& grid_spec,
                                             const CancelFlag* cancel = nullptr);
 
