@@ -40,6 +40,10 @@ JOBS = {
             "J1W with `--mark-on cells`: the grid's watermark (107x107) and the text (21 px) at the bottom right of "
             "each of its four cells",
             f"{J1_ARGS} {MARK_ARGS} --mark-on cells"),
+    "J1T": ("J1 with a large outlined text",
+            "J1's grids with the grid's number in the middle, white at 80 %, 40 % of the shorter side high "
+            "(432 px), with a black outline 18 px thick; the floor draws none",
+            f"{J1_ARGS} --mark-text '{{number}}' --text-size 40 --text-place center"),
     "J2": ("Web photos, 2 per grid",
            "200 JPEGs 1200x800 -> 100 grids 600x1200, no gap, no watermark",
            J2_ARGS),
@@ -65,8 +69,8 @@ JOBS = {
 }
 # Jobs that add options to another: quillmere-batch should be at most TARGET_SLOWER[job]
 # slower than on the base job, and ahead of every peer doing the same work.
-BASE_JOB = {"J1F": "J1", "J1U": "J1", "J1W": "J1", "J1C": "J1", "J2L": "J2"}
-TARGET_SLOWER = {"J1F": 0.10, "J1U": 0.10, "J1W": 0.05, "J1C": 0.05, "J2L": 1.50}
+BASE_JOB = {"J1F": "J1", "J1U": "J1", "J1W": "J1", "J1C": "J1", "J1T": "J1", "J2L": "J2"}
+TARGET_SLOWER = {"J1F": 0.10, "J1U": 0.10, "J1W": 0.05, "J1C": 0.05, "J1T": 0.05, "J2L": 1.50}
 PEERS = ("pillow_plain", "pillow_draft", "pillow_pool", "magick", "sharp")
 # Jobs whose goal is only to be ahead of every peer measured.
 AHEAD_OF_PEERS = ("J2W",)

@@ -5,7 +5,7 @@
 # eleven jobs, and measures shards and the plan at scale. See bench/README.md.
 #
 # Usage: bench/run.sh [--runs N] [--warmup N]
-#                     [--jobs J1,J1F,J1U,J1W,J1C,J2,J2W,J2L,J3,J4,J4B,SHARDS,SCALE]
+#                     [--jobs J1,J1F,J1U,J1W,J1C,J1T,J2,J2W,J2L,J3,J4,J4B,SHARDS,SCALE]
 #                     [--tools quillmere,pillow_plain,pillow_draft,pillow_pool,magick,sharp,floor]
 #                     [--no-build] [--no-estimate]
 #
@@ -15,7 +15,7 @@ set -euo pipefail
 bench=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(dirname "$bench")
 py=/usr/bin/python3
-runs=3 warmup=1 jobs=J1,J1F,J1U,J1W,J1C,J2,J2W,J2L,J3,J4,J4B,SHARDS,SCALE
+runs=3 warmup=1 jobs=J1,J1F,J1U,J1W,J1C,J1T,J2,J2W,J2L,J3,J4,J4B,SHARDS,SCALE
 tools=quillmere,pillow_plain,pillow_draft,pillow_pool,magick,sharp,floor
 build=1 estimate=1
 while (($#)); do
@@ -80,6 +80,8 @@ j2="--per 2 --size 600x1200 --gap 0"
 j4="--per 2 --size 800x1200 --gap 0 --requested 200"
 # A shop's logo in the corner, at 60 %, and its name with the grid's number.
 marks="--mark-place bottom-right --mark-size 20 --mark-opacity 60 --mark-text 'Shop {number}'"
+# The grid's number large in the middle, outlined: 40 % of the shorter side high.
+large_text="--mark-text '{number}' --text-size 40 --text-place center"
 # Arguments as the shell reads them: quotes keep a text with blanks one word.
 declare -A job_args=(
   [J1]="--input $corpus/camera $j1"
@@ -87,6 +89,7 @@ declare -A job_args=(
   [J1U]="--input $corpus/camera-tagged $j1 --upright --srgb"
   [J1W]="--input $corpus/camera $j1 $marks"
   [J1C]="--input $corpus/camera $j1 $marks --mark-on cells"
+  [J1T]="--input $corpus/camera $j1 $large_text"
   [J2]="--input $corpus/web $j2"
   [J2W]="--input $corpus/web $j2 --format webp --quality 85"
   [J2L]="--input $corpus/web $j2 --max-kb 150"
@@ -136,6 +139,7 @@ EOF
 declare -A skipped=(
   [J1W/magick]="not run: the marks and the text are measured against Pillow and sharp only"
   [J1C/magick]="not run: the marks and the text are measured against Pillow and sharp only"
+  [J1T/magick]="not run: the marks and the text are measured against Pillow and sharp only"
   [J2W/magick]="not run: WebP output is measured against Pillow and sharp only"
   [J2L/pillow_draft]="not run: on J2's photos draft() decodes at full size, as plain Pillow does"
   [J2L/magick]="not run: ImageMagick has no search for a file size (plain Pillow carries the search a script would)"
@@ -257,7 +261,7 @@ done
 
 # A job that adds options to another is timed against it once more, the two
 # in alternation (bench/paired.py): the figure its target is judged by.
-declare -A base_job=([J1F]=J1 [J1U]=J1 [J1W]=J1 [J1C]=J1 [J2L]=J2)
+declare -A base_job=([J1F]=J1 [J1U]=J1 [J1W]=J1 [J1C]=J1 [J1T]=J1 [J2L]=J2)
 if [[ ",$tools," == *,quillmere,* ]]; then
   for job in "${job_list[@]}"; do
     [[ -n ${base_job[$job]:-} ]] || continue

@@ -11,6 +11,7 @@
 #include "engine/options/option_texts.h"
 #include "engine/text/human_int.h"
 #include "engine/text/placeholders.h"
+#include "engine/text/unicode.h"
 
 namespace quillmere {
 
@@ -115,7 +116,7 @@ TextMarkLayout checked_text(const TextMarkStyle& style, int margin_percent, std:
     try {
         fill_placeholders(style.text, {});
     } catch (const std::invalid_argument& error) {
-        throw InvalidOptions("Text mark \"" + style.text + "\" has " + error.what() + ".");
+        throw InvalidOptions("Text mark \"" + quoted_part(printable_line(style.text)) + "\" has " + error.what() + ".");
     }
     text.color = checked_color(style.color, "text");
     const PixelSize area{areas.front().width, areas.front().height};
@@ -126,6 +127,16 @@ TextMarkLayout checked_text(const TextMarkStyle& style, int margin_percent, std:
                              " pixels: choose a larger text size.");
     text.margin = percent_of_shorter_side(area, margin_percent);
     text.areas = std::move(areas);
+    // The least a text is drawn at: one pixel, with its outline around it.
+    const int least = 1 + (style.outline ? 2 * text_outline(1) : 0);
+    const PixelSize room = text_room(text);
+    if (room.width < least || room.height < least)
+        throw InvalidOptions("Text mark needs at least " + std::to_string(least) + " x " + std::to_string(least) +
+                             " pixels within its margins, and " + std::to_string(area.width) + " x " +
+                             std::to_string(area.height) + " pixels with a margin of " +
+                             std::to_string(text.margin) + " leave " + std::to_string(std::max(0, room.width)) +
+                             " x " + std::to_string(std::max(0, room.height)) +
+                             ": choose a larger size, a smaller mark margin or no text outline.");
     return text;
 }
 

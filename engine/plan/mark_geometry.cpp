@@ -87,6 +87,19 @@ void check_visible(PixelSize size, const ImageMarkStyle& style, const std::strin
 
 }  // namespace
 
+int text_outline(int font_px) { return std::max(1, (font_px + 12) / 24); }
+
+PixelSize text_room(const TextMarkLayout& text)
+{
+    PixelSize room{0, 0};
+    for (std::size_t i = 0; i < text.areas.size(); ++i) {
+        const PixelRect& area = text.areas[i];
+        room = i == 0 ? PixelSize{area.width, area.height}
+                      : PixelSize{std::min(room.width, area.width), std::min(room.height, area.height)};
+    }
+    return {room.width - 2 * text.margin, room.height - 2 * text.margin};
+}
+
 std::vector<PixelRect> mark_areas(MarkOn on, const CellGeometry& cells, PixelSize canvas, PixelSize size)
 {
     if (on == MarkOn::grid)

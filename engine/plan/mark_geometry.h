@@ -27,6 +27,14 @@ struct TextMarkLayout {
     std::vector<PixelRect> areas;  // what one text covers; empty when the job draws none
 };
 
+// The thickness of a text's outline, drawn with a font `font_px` pixels
+// high: thin, growing with the text, at least one pixel.
+int text_outline(int font_px);
+
+// The room a text has in each of `text.areas`: the smallest of them, less the
+// margin on every side.
+PixelSize text_room(const TextMarkLayout& text);
+
 // What a mark covers on a picture `size` large made from a canvas `canvas`
 // large with `cells`: the whole picture, or each cell, its edges scaled from
 // the canvas to the picture and rounded down.

@@ -41,6 +41,10 @@ void append_utf8(std::string& out, utf8proc_int32_t c)
     out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
 }
 
+constexpr utf8proc_int32_t kReplacement = 0xFFFD;
+
+bool is_control(utf8proc_int32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
 }  // namespace
 
 std::string_view trim_unicode_whitespace(std::string_view utf8)
@@ -82,6 +86,32 @@ std::string unicode_lower(std::string_view utf8)
         pos += static_cast<std::size_t>(length);
     }
     return out;
+}
+
+std::string printable_line(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        utf8proc_int32_t c;
+        const utf8proc_ssize_t length = decode(text, pos, c);
+        if (c < 0 || is_control(c))
+            append_utf8(out, kReplacement);
+        else
+            out.append(text.substr(pos, static_cast<std::size_t>(length)));
+        pos += static_cast<std::size_t>(length);
+    }
+    return out;
+}
+
+std::string quoted_part(std::string_view utf8, std::size_t limit)
+{
+    std::size_t pos = 0;
+    for (std::size_t count = 0; pos < utf8.size() && count < limit; ++count) {
+        utf8proc_int32_t c;
+        pos += static_cast<std::size_t>(decode(utf8, pos, c));
+    }
+    return pos < utf8.size() ? std::string(utf8.substr(0, pos)) + "…" : std::string(utf8);
 }
 
 }  // namespace quillmere

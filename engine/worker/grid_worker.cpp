@@ -132,6 +132,8 @@ void GridWorker::run_job()
     target_guard_ = check_plan(job_.plan, params_, job_.pools, cancel_.get());
     if (params_.mode == JobMode::run)
         check_mark_places(job_.plan, job_.grid_spec, cancel_.get());
+    if (const std::optional<std::string> warning = check_text_marks(job_.plan, params_, job_.grid_spec, cancel_.get()))
+        log(*warning);
     if (params_.mode == JobMode::run && !params_.record_path.empty())
         record_.emplace(params_, seed);
 

@@ -1,8 +1,13 @@
 #include "engine/worker/mark_checks.h"
 
+#include <map>
+
 #include "engine/decode/decode.h"
 #include "engine/files/paths.h"
+#include "engine/grid/text_fit.h"
 #include "engine/plan/plan_checks.h"
+#include "engine/text/human_int.h"
+#include "engine/text/unicode.h"
 
 namespace quillmere {
 
@@ -23,6 +28,39 @@ void check_mark_places(const JobPlan& plan, const GridSpec& grid_spec, const Can
             }
         }
     }
+}
+
+std::optional<std::string> check_text_marks(const JobPlan& plan, const JobParams& params, const GridSpec& grid_spec,
+                                            const CancelFlag* cancel)
+{
+    if (grid_spec.text.areas.empty() || grid_spec.text.style.opacity == 0 || plan.folders.empty())
+        return std::nullopt;
+    // Each folder's text with the plan's last number, which has the most
+    // digits: the widest its grids draw, and one text for every folder when
+    // it does not name its folder.
+    const PlannedFolder& last = plan.folders.back();
+    const long long last_number = last.first_number + last.grid_count - 1;
+    std::map<std::string, bool> inked;  // each text measured once
+    const PlannedFolder* first_blank = nullptr;
+    long long blank_folders = 0;
+    for (const PlannedFolder& folder : plan.folders) {
+        throw_if_cancelled(cancel);
+        const std::string text = grid_text(params, folder.root, last_number);
+        const auto [known, fresh] = inked.try_emplace(text, false);
+        if (fresh)
+            known->second = !text.empty() && fitted_text(text, grid_spec.text).has_value();
+        if (known->second)
+            continue;
+        first_blank = first_blank ? first_blank : &folder;
+        ++blank_folders;
+    }
+    if (!first_blank)
+        return std::nullopt;
+    const std::string folders = blank_folders == 1 ? "'" + path_text(first_blank->root) + "'"
+                                                   : human_int(blank_folders) + " folders, the first '" +
+                                                         path_text(first_blank->root) + "'";
+    return "⚠ Text mark \"" + quoted_part(printable_line(params.text_mark.text)) +
+           "\" draws nothing on the grids of " + folders + ": it has no visible characters there.";
 }
 
 }  // namespace quillmere

@@ -496,6 +496,14 @@ TEST_F(BatchCommand, RefusesBadOptionsFoldersAndCommandLinesWithExitTwoAndTouche
          invalid + "Text size 1 % makes the text below one pixel high in 40 x 80 pixels: choose a larger text "
                    "size.\n",
          true},
+        {"no room for a text and its outline",
+         plus(folders, {"--size", "4x2", "--layout", "2x1", "--mark-text", "W", "--text-size", "100",
+                        "--mark-margin", "0"}),
+         invalid + "Text mark needs at least 3 x 3 pixels within its margins, and 4 x 2 pixels with a margin of 0 "
+                   "leave 4 x 2: choose a larger size, a smaller mark margin or no text outline.\n",
+         true},
+        {"a text too long to lay even at one pixel", plus(folders, {"--mark-text", std::string(40000, 'W')}),
+         invalid + "Text mark \"" + std::string(40, 'W') + "…\" is too long to draw", false},
         {"turned-off flag given a value", plus(folders, {"--no-text-outline=yes"}), usage},
         {"no such turned-off flag", plus(folders, {"--no-heif"}), usage},
         {"mark below one pixel",
@@ -1669,9 +1677,6 @@ TEST_F(BatchCommand, MarksOnCellsPastTheCanvasAreMadeAsFarAsTheCanvasReaches)
          {"--watermark", s(marks), "--mark-on", "cells", "--gap", "-3310", "--layout", "2x3", "--size", "601x1201",
           "--mark-place", "center"},
          {601, 1201}},
-        {"a text larger than its tiny canvas", {"--size", "4x2", "--layout", "2x1", "--mark-text", "W",
-                                               "--text-size", "100", "--mark-margin", "0"},
-         {4, 2}},
     };
     int index = 0;
     for (const Case& c : cases) {

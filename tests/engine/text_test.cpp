@@ -164,3 +164,24 @@ TEST(TrimUnicodeWhitespace, RemovesUnicodeWhiteSpaceAtBothEndsOnly)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PrintableLine, ReplacesWhatCannotBeDrawnAndKeepsTheRest)
+{
+    EXPECT_EQ(printable_line("d\xFF"), "d\uFFFD");
+    EXPECT_EQ(printable_line("\xC3" "A"), "\uFFFD" "A");          // truncated sequence
+    EXPECT_EQ(printable_line("a\tb\nc\x7F"), "a\uFFFDb\uFFFDc\uFFFD");  // control characters
+    EXPECT_EQ(printable_line("Café \u200b متجر"), "Café \u200b متجر");
+    EXPECT_EQ(printable_line(""), "");
+}
+
+TEST(QuotedPart, CutsLongTextsAtACharacter)
+{
+    EXPECT_EQ(quoted_part("short"), "short");
+    EXPECT_EQ(quoted_part(std::string(40, 'W')), std::string(40, 'W'));
+    EXPECT_EQ(quoted_part(std::string(41, 'W')), std::string(40, 'W') + "…");
+    EXPECT_EQ(quoted_part("ééé", 2), "éé…");
+}
+
+}  // namespace
