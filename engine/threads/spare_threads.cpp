@@ -39,6 +39,12 @@ public:
         return started_;
     }
 
+    int idle()
+    {
+        const std::lock_guard lock(mutex_);
+        return static_cast<int>(idle_.size());
+    }
+
 private:
     void serve(std::function<void()> task)
     {
@@ -71,5 +77,7 @@ Stock& stock()
 void run_on_spare_thread(std::function<void()> task) { stock().run(std::move(task)); }
 
 int spare_threads_started() { return stock().started(); }
+
+int spare_threads_idle() { return stock().idle(); }
 
 }  // namespace quillmere

@@ -16,4 +16,7 @@ void run_on_spare_thread(std::function<void()> task);
 // How many threads the process has started for tasks so far.
 int spare_threads_started();
 
+// How many of them wait for a task now.
+int spare_threads_idle();
+
 }  // namespace quillmere

@@ -1159,13 +1159,15 @@ TEST_F(BatchCommand, TwoHundredMegapixelSourcesAddOnlyTheirReducedDecode)
     const long big = peak_rss_kb({"--input", s(in), "--output", s(out)});
     ASSERT_GT(small, 0);
     ASSERT_GT(big, 0);
-    // Cells of 600 x 600 take a 1/8 decode of 2500 x 1250 pixels, about 9 MB,
-    // where a full decode would take 600 MB. AddressSanitizer holds freed
-    // blocks back for a while, which adds more of them to the peak.
+    // Cells of 600 x 600 take a 1/4 decode of 5000 x 2500 pixels, about 38 MB
+    // (a 1/8 decode would leave the resampling only 2.1x on the short side),
+    // where a full decode would take 600 MB; the two lanes may hold one each.
+    // AddressSanitizer holds freed blocks back for a while, which adds more
+    // of them to the peak.
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr long kAllowedExtraKb = 160 * 1024;
+    constexpr long kAllowedExtraKb = 240 * 1024;
 #else
-    constexpr long kAllowedExtraKb = 48 * 1024;
+    constexpr long kAllowedExtraKb = 96 * 1024;
 #endif
     EXPECT_LT(big - small, kAllowedExtraKb) << "peak " << big << " kB against " << small << " kB for small sources";
     EXPECT_TRUE(decodes_completely(out / "shoot" / "1.jpg"));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <memory>
+#include <thread>
 
 #include "engine/threads/spare_threads.h"
 #include "engine/worker/grid_worker.h"
@@ -35,12 +37,21 @@ TEST(SpareThreads, ATaskThatWaitsForAnotherNeverLocksUpAndEndedThreadsServeAgain
     ASSERT_EQ(first.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     second_ran.get_future().get();
 
-    // The two threads may not be idle yet when the next task is handed out,
-    // so up to two more can start, but never one for every task.
+    // Once the threads are idle again, every later task is served by one of
+    // them: none starts a thread of its own.
+    const auto all_idle = [] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (spare_threads_idle() < spare_threads_started() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return spare_threads_idle() == spare_threads_started();
+    };
+    ASSERT_TRUE(all_idle());
     const int started = spare_threads_started();
-    for (int task = 0; task < 20; ++task)
+    for (int task = 0; task < 20; ++task) {
         on_spare_thread([] {}).wait();
-    EXPECT_LE(spare_threads_started() - started, 2);
+        ASSERT_TRUE(all_idle());
+    }
+    EXPECT_EQ(spare_threads_started(), started);
 }
 
 TEST(SpareThreads, AJobStartsItsThreadsOnceNotForEveryGridOrPhoto)
