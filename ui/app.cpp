@@ -1,11 +1,13 @@
 #include "ui/app.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTimer>
 #include <QLabel>
 #include <QTabWidget>
 
 #include "engine/worker/grid_worker.h"
+#include "ui/elided_label.h"
 #include "settings/settings_file.h"
 #include "ui/app_constants.h"
 #include "ui/full_size_window.h"
@@ -69,6 +71,7 @@ App::Parts App::parts()
     parts.progress_bar = progress_bar;
     parts.status_label = status_label;
     parts.log_panel = log_panel;
+    parts.log_switch = log_switch;
     parts.preview_panel = preview_panel;
     parts.preview_view = preview_view;
     parts.preview_image = preview_view->picture_label();
@@ -108,9 +111,14 @@ void App::finish_running_job()
     worker->join();
 }
 
+QString App::ask_for_folder(Option option, const QString& title)
+{
+    return dialogs->choose_folder(this, title, value(option).get().trimmed());
+}
+
 void App::choose_input_folder()
 {
-    const QString folder = dialogs->choose_folder(this, "Select Input Folder");
+    const QString folder = ask_for_folder(Option::input, "Select Input Folder");
     if (folder.isEmpty())
         return;
     value(Option::input).set(folder);
@@ -119,13 +127,13 @@ void App::choose_input_folder()
 
 void App::choose_output_folder()
 {
-    if (const QString folder = dialogs->choose_folder(this, "Select Output Folder"); !folder.isEmpty())
+    if (const QString folder = ask_for_folder(Option::output, "Select Output Folder"); !folder.isEmpty())
         value(Option::output).set(folder);
 }
 
 void App::choose_watermark_folder()
 {
-    if (const QString folder = dialogs->choose_folder(this, "Select Watermark Folder"); !folder.isEmpty())
+    if (const QString folder = ask_for_folder(Option::watermark, "Select Watermark Folder"); !folder.isEmpty())
         value(Option::watermark).set(folder);
 }
 
@@ -137,7 +145,8 @@ void App::show_about()
 
 void App::open_output_folder()
 {
-    dialogs->open_folder(run_folder);
+    if (!dialogs->open_folder(run_folder))
+        status("No file manager answered; the grids are in " + QDir::toNativeSeparators(run_folder));
 }
 
 void App::show_full_size_preview()

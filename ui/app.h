@@ -29,12 +29,14 @@ class QToolButton;
 namespace quillmere {
 
 class ChoiceBox;
+class ElidedLabel;
 class EstimateRunner;
 class FlagCheckBox;
 class FolderDrops;
 class FullSizeWindow;
 class GridWorker;
 class LogPanel;
+class LogSwitch;
 class PreviewPager;
 class PreviewView;
 struct PreviewPage;
@@ -92,11 +94,12 @@ public:
         QPushButton* cancel_button;
         QPushButton* open_output_button;
         QProgressBar* progress_bar;
-        QLabel* status_label;
+        ElidedLabel* status_label;
         LogPanel* log_panel;
+        LogSwitch* log_switch;
         QGroupBox* preview_panel;
         PreviewView* preview_view;
-        QLabel* preview_line;
+        ElidedLabel* preview_line;
         QToolButton* previous_button;  // "◀"
         QToolButton* next_button;      // "▶"
         QToolButton* shuffle_button;
@@ -128,11 +131,16 @@ private:
     QWidget* build_options();
     // A row of check boxes, one for each flag, each with its hover hint.
     QWidget* build_check_row(std::initializer_list<std::pair<Option, FlagCheckBox**>> checks);
+    // The folders, the options, the buttons, the status and the log.
+    QWidget* build_settings_column();
     QWidget* build_actions();
-    QWidget* build_split_pane();
+    QWidget* build_status_row();
     QWidget* build_preview_panel();
     QWidget* build_footer();
     void add_folder_row(QGridLayout* grid, int row, Option option, void (App::*choose)());
+    // The folder chosen for `option`, starting at the one its entry names;
+    // empty text when the user cancels.
+    QString ask_for_folder(Option option, const QString& title);
     void choose_input_folder();
     void choose_output_folder();
     void choose_watermark_folder();
@@ -154,6 +162,9 @@ private:
     // Locks the option controls and the start buttons while a job runs and
     // enables Cancel; the other way round when none runs.
     void set_running(bool running);
+    // While no job runs: the custom layout's columns and rows while it is on,
+    // else images per grid; the others are disabled, out of the Tab order.
+    void enable_layout_controls();
     void start_run();
     void start_preview();
     void start_worker(JobParams params);
@@ -200,6 +211,8 @@ private:
     std::vector<QWidget*> mark_controls;  // the Watermark page's, row by row
     // Custom layout, its columns and rows, margin, format, quality, max file size.
     std::vector<QWidget*> shape_controls;
+    TextSpinBox* layout_columns = nullptr;
+    TextSpinBox* layout_rows = nullptr;
     QLabel* estimate_label = nullptr;
     QTabWidget* option_pages = nullptr;  // Grid, Photos, Output (option_pages.h)
     QPushButton* preview_button = nullptr;
@@ -207,11 +220,12 @@ private:
     QPushButton* cancel_button = nullptr;
     QPushButton* open_output_button = nullptr;
     QProgressBar* progress_bar = nullptr;
-    QLabel* status_label = nullptr;
+    ElidedLabel* status_label = nullptr;
     LogPanel* log_panel = nullptr;
+    LogSwitch* log_switch = nullptr;
     QGroupBox* preview_panel = nullptr;
     PreviewView* preview_view = nullptr;
-    QLabel* preview_line = nullptr;  // "Grid k of N — <file>"
+    ElidedLabel* preview_line = nullptr;  // "Grid k of N — <file>"
     QToolButton* previous_button = nullptr;
     QToolButton* next_button = nullptr;
     QToolButton* shuffle_button = nullptr;
@@ -224,6 +238,7 @@ private:
     std::shared_ptr<JobQueue> queue;
     std::shared_ptr<CancelFlag> cancel_requested;
     std::shared_ptr<GridWorker> worker;
+    bool job_running = false;
     QString job_failure;  // why the running job failed, until its "done"; empty while it has not
 
     std::unique_ptr<Dialogs> dialogs;

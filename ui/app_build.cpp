@@ -27,10 +27,12 @@
 #include "ui/app.h"
 #include "ui/app_constants.h"
 #include "ui/choice_box.h"
+#include "ui/elided_label.h"
 #include "ui/flag_check_box.h"
 #include "ui/folder_drops.h"
 #include "ui/link_label.h"
 #include "ui/log_panel.h"
+#include "ui/log_switch.h"
 #include "ui/option_pages.h"
 #include "ui/preview_view.h"
 #include "ui/qt_text.h"
@@ -112,10 +114,18 @@ void App::build_ui()
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(build_project_area());
-    column->addWidget(build_options());
-    column->addWidget(build_actions());
-    column->addWidget(build_split_pane(), 1);  // only the split pane takes extra height
+    // The options on the left, the preview beside them from the menu to the
+    // footer: a tall grid is seen whole at the window's first size. Extra
+    // width goes to the preview; the divider can be dragged.
+    auto* split = new QSplitter(Qt::Horizontal);
+    split->setChildrenCollapsible(false);
+    QWidget* settings = build_settings_column();
+    split->addWidget(settings);
+    split->addWidget(build_preview_panel());
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({settings->minimumSizeHint().width(), 1});
+    column->addWidget(split, 1);
     column->addWidget(build_footer());
     setCentralWidget(central);
     folder_drops->watch_window();
@@ -124,6 +134,26 @@ void App::build_ui()
     for (const Option watched : {Option::input, Option::output, Option::watermark, Option::per, Option::heif,
                                  Option::layout, Option::layout_columns, Option::layout_rows})
         connect(&value(watched), &ObservableValue::written, this, &App::update_estimate);
+}
+
+QWidget* App::build_settings_column()
+{
+    auto* settings = new QWidget;
+    auto* column = new QVBoxLayout(settings);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(build_project_area());
+    column->addWidget(build_options());
+    column->addWidget(build_actions());
+    column->addWidget(build_status_row());
+    // Open, the log takes the height left below the status; closed, the
+    // rows above keep to the top.
+    auto* log_room = new QVBoxLayout;
+    log_room->setContentsMargins(10, 0, 10, 8);
+    log_room->addWidget(log_panel);
+    column->addLayout(log_room, 1);
+    column->addStretch(0);
+    return settings;
 }
 
 void App::build_menu()
@@ -148,7 +178,7 @@ QWidget* App::build_project_area()
     add_folder_row(grid, 1, Option::input, &App::choose_input_folder);
     add_folder_row(grid, 2, Option::output, &App::choose_output_folder);
     add_folder_row(grid, 3, Option::watermark, &App::choose_watermark_folder);
-    grid->setColumnStretch(3, 1);  // the three columns keep their width
+    grid->setColumnStretch(1, 1);  // the entries take the width the column has
     return frame;
 }
 
@@ -158,7 +188,7 @@ void App::add_folder_row(QGridLayout* grid, int row, Option option, void (App::*
     label->setContentsMargins(6, 3, 6, 3);
     grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
     auto* entry = new QLineEdit;
-    entry->setFixedWidth(char_width(entry, 60));
+    entry->setMinimumWidth(char_width(entry, 24));
     value(option).bind(entry);
     folder_entries[static_cast<std::size_t>(option)] = entry;
     folder_drops->add_entry(entry, value(option));
@@ -180,6 +210,7 @@ void App::add_folder_row(QGridLayout* grid, int row, Option option, void (App::*
 QWidget* App::build_options()
 {
     auto* outer = new QWidget;
+    outer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // the log takes the height left
     auto* outer_layout = new QVBoxLayout(outer);
     outer_layout->setContentsMargins(10, 8, 10, 8);
     // The Options frame is a set of pages. They share the height of the
@@ -220,33 +251,18 @@ QWidget* App::build_options()
         per_choices << QString::number(per);
     per_grid_choice = new ChoiceBox(value(Option::per), per_choices);
     place(grid_page, Option::per, 0, 3, per_grid_choice, 8);
-    canvas_size_choice = new ChoiceBox(value(Option::size), {"600x1200", "800x1200", "1000x1500", "1080x1920"});
-    place(grid_page, Option::size, 1, 1, canvas_size_choice, 12);
-    upscale_choice = new ChoiceBox(value(Option::upscale),
-                                   {"1.0", "2.0", "3.0", "4.0", "5.0", "6.0", "7.0", "8.0", "9.0", "10.0"});
-    place(grid_page, Option::upscale, 1, 3, upscale_choice, 8);
-    gap_spin = new TextSpinBox(value(Option::gap), 0, 40);
-    place(grid_page, Option::gap, 2, 1, gap_spin, 8);
-    background_entry = new QLineEdit;
-    value(Option::bg).bind(background_entry);
-    place(grid_page, Option::bg, 2, 3, background_entry, 10);
-    auto* prefix = new QLineEdit;
-    value(Option::prefix).bind(prefix);
-    place(grid_page, Option::prefix, 3, 1, prefix, 24);
-    start_number_spin = new TextSpinBox(value(Option::startnum), 1, 1000000);
-    place(grid_page, Option::startnum, 3, 3, start_number_spin, 10);
-    // Beside the grid's own options: a layout of the user's columns and rows
-    // instead of images per grid, and a margin around the cells.
-    grid_page->setColumnStretch(4, 0);
-    grid_page->setColumnStretch(6, 1);
+    // Below images per grid, what takes its place: a layout of the user's
+    // columns and rows, its check box in the labels' column; then a margin
+    // around the cells.
     auto* layout_check = new FlagCheckBox(value(Option::layout), qt_text(option_row(Option::layout).label));
     new ToolTip(layout_check, qt_text(option_row(Option::layout).tooltip));
-    grid_page->addWidget(layout_check, 0, 4, Qt::AlignRight | Qt::AlignVCenter);
+    layout_check->setContentsMargins(6, 0, 6, 0);
+    grid_page->addWidget(layout_check, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
     auto* layout_sides = new QWidget;
     auto* sides = new QHBoxLayout(layout_sides);
     sides->setContentsMargins(0, 0, 0, 0);
-    auto* layout_columns = new TextSpinBox(value(Option::layout_columns), 1, 8);
-    auto* layout_rows = new TextSpinBox(value(Option::layout_rows), 1, 8);
+    layout_columns = new TextSpinBox(value(Option::layout_columns), 1, 8);
+    layout_rows = new TextSpinBox(value(Option::layout_rows), 1, 8);
     for (auto [option, spin] : {std::pair{Option::layout_columns, layout_columns}, std::pair{Option::layout_rows, layout_rows}}) {
         spin->setFixedWidth(char_width(spin, 5));
         new ToolTip(spin, qt_text(option_row(option).tooltip));
@@ -254,19 +270,34 @@ QWidget* App::build_options()
     sides->addWidget(layout_columns);
     sides->addWidget(new QLabel("×"));
     sides->addWidget(layout_rows);
-    grid_page->addWidget(layout_sides, 0, 5, Qt::AlignLeft | Qt::AlignVCenter);
+    grid_page->addWidget(layout_sides, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
     auto* margin_spin = new TextSpinBox(value(Option::margin), 0, 1000);
-    place(grid_page, Option::margin, 2, 5, margin_spin, 8);
+    place(grid_page, Option::margin, 1, 3, margin_spin, 8);
     shape_controls = {layout_check, layout_columns, layout_rows, margin_spin};
-    // Tab reads the page row by row, the controls beside the grid's own included.
-    QWidget* const grid_page_order[] = {requested_spin, per_grid_choice,  layout_check,      layout_columns,
-                                        layout_rows,    canvas_size_choice, upscale_choice,  gap_spin,
-                                        background_entry, margin_spin,    prefix,            start_number_spin};
+    canvas_size_choice = new ChoiceBox(value(Option::size), {"600x1200", "800x1200", "1000x1500", "1080x1920"});
+    place(grid_page, Option::size, 2, 1, canvas_size_choice, 12);
+    upscale_choice = new ChoiceBox(value(Option::upscale),
+                                   {"1.0", "2.0", "3.0", "4.0", "5.0", "6.0", "7.0", "8.0", "9.0", "10.0"});
+    place(grid_page, Option::upscale, 2, 3, upscale_choice, 8);
+    gap_spin = new TextSpinBox(value(Option::gap), 0, 40);
+    place(grid_page, Option::gap, 3, 1, gap_spin, 8);
+    background_entry = new QLineEdit;
+    value(Option::bg).bind(background_entry);
+    place(grid_page, Option::bg, 3, 3, background_entry, 10);
+    auto* prefix = new QLineEdit;
+    value(Option::prefix).bind(prefix);
+    place(grid_page, Option::prefix, 4, 1, prefix, 24);
+    start_number_spin = new TextSpinBox(value(Option::startnum), 1, 1000000);
+    place(grid_page, Option::startnum, 4, 3, start_number_spin, 10);
+    // Tab reads the page row by row.
+    QWidget* const grid_page_order[] = {requested_spin, per_grid_choice,  layout_check,     layout_columns,
+                                        layout_rows,    margin_spin,      canvas_size_choice, upscale_choice,
+                                        gap_spin,       background_entry, prefix,           start_number_spin};
     for (std::size_t i = 1; i < std::size(grid_page_order); ++i)
         setTabOrder(grid_page_order[i - 1], grid_page_order[i]);
     estimate_label = new QLabel("Max grids available: –");
     estimate_label->setContentsMargins(6, 4, 6, 0);
-    grid_page->addWidget(estimate_label, 4, 0, 1, 4, Qt::AlignLeft);
+    grid_page->addWidget(estimate_label, 5, 0, 1, 4, Qt::AlignLeft);
 
     // Photos: how each photo is read and fitted into its cell.
     QGridLayout* photos_page = new_page(1);
@@ -305,11 +336,8 @@ QWidget* App::build_options()
     output_page->addWidget(existing_row, 3, 0, 1, 5, Qt::AlignLeft | Qt::AlignVCenter);
 
     // Watermark: how each grid's own mark is laid, then a line of text drawn
-    // on every grid; three labelled controls a row, so the page is no taller
-    // than the others.
+    // on every grid; two labelled controls a row, as on the other pages.
     QGridLayout* mark_page = new_page(3);
-    mark_page->setColumnStretch(4, 0);
-    mark_page->setColumnStretch(6, 1);
     struct MarkControl {
         Option option;
         int row;
@@ -319,12 +347,12 @@ QWidget* App::build_options()
         int most = 0;
     };
     const MarkControl mark_controls_laid[] = {
-        {Option::mark_place, 0, 1, 23},        {Option::mark_on, 0, 3, 12},
-        {Option::mark_opacity, 0, 5, 6, 0, 100}, {Option::mark_size, 1, 1, 6, 1, 100},
-        {Option::mark_margin, 1, 3, 6, 0, 25},   {Option::mark_text, 2, 1, 20},
-        {Option::text_place, 2, 3, 13},        {Option::text_opacity, 2, 5, 6, 0, 100},
-        {Option::text_size, 3, 1, 6, 1, 100},  {Option::text_color, 3, 3, 12},
-        {Option::text_font, 3, 5, 13},
+        {Option::mark_place, 0, 1, 23},          {Option::mark_on, 0, 3, 12},
+        {Option::mark_opacity, 1, 1, 6, 0, 100}, {Option::mark_size, 1, 3, 6, 1, 100},
+        {Option::mark_margin, 2, 1, 6, 0, 25},   {Option::mark_text, 3, 1, 20},
+        {Option::text_place, 3, 3, 13},          {Option::text_opacity, 4, 1, 6, 0, 100},
+        {Option::text_size, 4, 3, 6, 1, 100},    {Option::text_color, 5, 1, 12},
+        {Option::text_font, 5, 3, 13},
     };
     for (const MarkControl& laid : mark_controls_laid) {
         const OptionRow& row = option_row(laid.option);
@@ -342,7 +370,7 @@ QWidget* App::build_options()
         mark_controls.push_back(control);
     }
     FlagCheckBox* outline_check = nullptr;
-    mark_page->addWidget(build_check_row({{Option::text_outline, &outline_check}}), 4, 0, 1, 7,
+    mark_page->addWidget(build_check_row({{Option::text_outline, &outline_check}}), 6, 0, 1, 5,
                          Qt::AlignLeft | Qt::AlignVCenter);
     mark_controls.push_back(outline_check);
 
@@ -358,6 +386,9 @@ QWidget* App::build_options()
     };
     turn_on({Qt::CTRL | Qt::Key_Tab, Qt::CTRL | Qt::Key_PageDown}, 1);
     turn_on({Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, Qt::CTRL | Qt::Key_PageUp}, -1);
+
+    connect(&value(Option::layout), &ObservableValue::written, this, &App::enable_layout_controls);
+    enable_layout_controls();
 
     connect(requested_spin, &TextSpinBox::stepped, this, &App::update_estimate);
     connect(per_grid_choice, &ChoiceBox::chosen, this, &App::update_estimate);
@@ -398,17 +429,7 @@ QWidget* App::build_actions()
     row->addWidget(cancel_button);
     row->addSpacing(10);
     row->addWidget(open_output_button);
-    // The job's progress and state, on the same row as the buttons that
-    // start and stop it.
-    row->addSpacing(16);
-    progress_bar = new QProgressBar;
-    progress_bar->setRange(0, 100);
-    progress_bar->setValue(0);
-    progress_bar->setTextVisible(false);
-    row->addWidget(progress_bar, 1);
-    status_label = new QLabel("Idle");
-    status_label->setContentsMargins(8, 0, 0, 0);
-    row->addWidget(status_label);
+    row->addStretch(1);
     connect(preview_button, &QPushButton::clicked, this, &App::start_preview);
     connect(run_button, &QPushButton::clicked, this, &App::start_run);
     connect(cancel_button, &QPushButton::clicked, this, &App::cancel_job);
@@ -426,28 +447,33 @@ QWidget* App::build_actions()
     return frame;
 }
 
-QWidget* App::build_split_pane()
+QWidget* App::build_status_row()
 {
-    auto* outer = new QWidget;
-    auto* outer_layout = new QVBoxLayout(outer);
-    outer_layout->setContentsMargins(10, 8, 10, 8);
-    auto* split = new QSplitter(Qt::Horizontal);
-    outer_layout->addWidget(split);
-
+    auto* frame = new QWidget;
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(10, 8, 10, 8);
+    row->setSpacing(0);
+    progress_bar = new QProgressBar;
+    progress_bar->setRange(0, 100);
+    progress_bar->setValue(0);
+    progress_bar->setTextVisible(false);
+    row->addWidget(progress_bar, 1);
+    status_label = new ElidedLabel("Idle");
+    status_label->setContentsMargins(8, 0, 8, 0);
+    row->addWidget(status_label, 2);
     log_panel = new LogPanel;
-    split->addWidget(log_panel);
-
-    split->addWidget(build_preview_panel());
-
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    split->setSizes({3000, 2000});
-    return outer;
+    log_switch = new LogSwitch(log_panel);
+    row->addWidget(log_switch);
+    return frame;
 }
 
 QWidget* App::build_preview_panel()
 {
+    auto* outer = new QWidget;
+    auto* outer_layout = new QVBoxLayout(outer);
+    outer_layout->setContentsMargins(4, 4, 10, 4);
     preview_panel = new QGroupBox("Preview");
+    outer_layout->addWidget(preview_panel);
     auto* panel_layout = new QVBoxLayout(preview_panel);
     panel_layout->setContentsMargins(8, 8, 8, 8);
     const auto tool_button = [](const QString& text, const QString& tip) {
@@ -456,8 +482,8 @@ QWidget* App::build_preview_panel()
         new ToolTip(button, tip);
         return button;
     };
-    // Paging through the batch, then how the picture is fitted: to the
-    // panel's width, scrolling down a tall grid, or whole.
+    // Paging through the batch, then how the picture is fitted: whole inside
+    // the panel, or to its width, scrolling down a tall grid.
     auto* tools = new QHBoxLayout;
     tools->setSpacing(0);
     previous_button = tool_button("◀", "Show the grid before this one (Left; Home for the first).");
@@ -469,27 +495,27 @@ QWidget* App::build_preview_panel()
     tools->addSpacing(6);
     tools->addWidget(shuffle_button);
     tools->addStretch(1);
+    preview_view = new PreviewView;
+    preview_view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto* fittings = new QButtonGroup(preview_panel);
     for (const auto& [text, whole] : {std::pair{"Fit width", false}, std::pair{"Whole grid", true}}) {
         auto* button = new QToolButton;
         button->setText(text);
         button->setCheckable(true);
-        button->setChecked(!whole);
+        button->setChecked(whole == preview_view->whole());
         fittings->addButton(button, whole ? 1 : 0);
         tools->addWidget(button);
     }
     panel_layout->addLayout(tools);
     // Which grid of the batch the picture is, and the file it is saved as.
-    preview_line = new QLabel;
+    preview_line = new ElidedLabel;
     preview_line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     preview_line->setContentsMargins(0, 4, 0, 4);
     panel_layout->addWidget(preview_line);
-    preview_view = new PreviewView;
-    preview_view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     connect(preview_view, &PreviewView::double_clicked, this, &App::show_full_size_preview);
     connect(fittings, &QButtonGroup::idClicked, preview_view, [this](int id) { preview_view->set_whole(id == 1); });
     panel_layout->addWidget(preview_view, 1);  // the picture takes the height
-    return preview_panel;
+    return outer;
 }
 
 QWidget* App::build_footer()
@@ -498,7 +524,8 @@ QWidget* App::build_footer()
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(10, 0, 10, 6);
     row->setSpacing(0);
-    row->addWidget(new QLabel("Tip: set Images Per Grid to 2 for pair grids (e.g., 84 inputs → 42 outputs)."));
+    row->addWidget(new QLabel(QString("Tip: set %1 to 2 for pair grids (e.g., 84 inputs → 42 outputs).")
+                                  .arg(qt_text(option_row(Option::per).label))));
     const auto gap = [] {
         auto* label = new QLabel(" ");
         label->setContentsMargins(12, 0, 12, 0);

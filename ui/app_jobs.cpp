@@ -20,7 +20,9 @@
 #include "engine/worker/rgb_images.h"
 #include "ui/app.h"
 #include "ui/choice_box.h"
+#include "ui/elided_label.h"
 #include "ui/flag_check_box.h"
+#include "ui/log_switch.h"
 #include "ui/preview_view.h"
 #include "ui/text_spin_box.h"
 
@@ -56,6 +58,7 @@ void App::set_upscale_from_choice(const QString& picked)
 
 void App::set_running(bool running)
 {
+    job_running = running;
     const std::initializer_list<QWidget*> option_controls = {
         requested_spin, per_grid_choice, canvas_size_choice, upscale_choice, gap_spin,   background_entry,
         start_number_spin, digits_spin,  record_check,       existing_check,       skip_check,     fit_choice, upright_check,
@@ -66,10 +69,19 @@ void App::set_running(bool running)
         for (QWidget* control : *controls)
             control->setEnabled(!running);
     }
+    enable_layout_controls();
     run_button->setEnabled(!running);
     preview_button->setEnabled(!running);
     cancel_button->setEnabled(running);
     update_paging();
+}
+
+void App::enable_layout_controls()
+{
+    const bool custom = is_flag_on(option_texts(), Option::layout);
+    per_grid_choice->setEnabled(!job_running && !custom);
+    layout_columns->setEnabled(!job_running && custom);
+    layout_rows->setEnabled(!job_running && custom);
 }
 
 std::optional<JobParams> App::checked_params(JobMode mode)
@@ -162,6 +174,7 @@ void App::handle_message(JobMessage& message)
         // The log keeps why the job ended, after the box is closed.
         job_failure = QString::fromStdString(error->text);
         log_write(job_failure + "\n");
+        log_switch->open();
         status("Failed: " + job_failure);
         dialogs->show_error(this, "Error", job_failure);
     } else if (auto* done = std::get_if<DoneMessage>(&message)) {

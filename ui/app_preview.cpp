@@ -8,6 +8,8 @@
 #include "engine/files/shuffle.h"
 #include "engine/options/option_texts.h"
 #include "ui/app.h"
+#include "ui/elided_label.h"
+#include "ui/log_switch.h"
 #include "ui/preview_pager.h"
 #include "ui/preview_view.h"
 
@@ -23,11 +25,15 @@ void App::start_preview_pager()
     });
     connect(preview_pager, &PreviewPager::noted, this, [this](const QString& text) { log_write(text + "\n"); });
     connect(preview_pager, &PreviewPager::failed, this, &App::show_preview_failure);
+    connect(preview_pager, &PreviewPager::options_unreadable, this, [this](const QString& text) {
+        preview_line->setText(text);
+        status("Preview out of date");
+    });
+    // Every option, also one the picture does not show: a value that does not
+    // read stops the preview, and the preview follows once it reads again.
     for (const OptionRow& row : kOptions) {
-        if (const std::optional<PreviewPager::Change> change = PreviewPager::change_of(row.option)) {
-            connect(&value(row.option), &ObservableValue::written, preview_pager,
-                    [this, change = *change] { preview_pager->options_changed(change); });
-        }
+        connect(&value(row.option), &ObservableValue::written, preview_pager,
+                [this, change = PreviewPager::change_of(row.option)] { preview_pager->options_changed(change); });
     }
     connect(previous_button, &QToolButton::clicked, preview_pager, [this] { preview_pager->step(-1); });
     connect(next_button, &QToolButton::clicked, preview_pager, [this] { preview_pager->step(1); });
@@ -94,6 +100,7 @@ void App::show_preview_failure(const QString& text)
     preview_full_size = QImage();
     preview_line->setText(text);
     log_write(text + "\n");
+    log_switch->open();
     status("Error");
     update_paging();
 }

@@ -17,14 +17,14 @@ void Dialogs::show_info(QWidget* parent, const QString& title, const QString& te
     QMessageBox::information(parent, title, text);
 }
 
-QString Dialogs::choose_folder(QWidget* parent, const QString& title)
+QString Dialogs::choose_folder(QWidget* parent, const QString& title, const QString& start)
 {
-    return QFileDialog::getExistingDirectory(parent, title);
+    return QFileDialog::getExistingDirectory(parent, title, start);
 }
 
-void Dialogs::open_folder(const QString& path)
+bool Dialogs::open_folder(const QString& path)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void open_url(const QString& url)

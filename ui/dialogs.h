@@ -13,10 +13,12 @@ public:
     virtual ~Dialogs() = default;
     virtual void show_error(QWidget* parent, const QString& title, const QString& text);
     virtual void show_info(QWidget* parent, const QString& title, const QString& text);
-    // The chosen folder, or empty text when the user cancels.
-    virtual QString choose_folder(QWidget* parent, const QString& title);
-    // Shows the local folder `path` in the desktop's file manager; any failure is ignored.
-    virtual void open_folder(const QString& path);
+    // The chosen folder, or empty text when the user cancels. The chooser
+    // opens at `start` when that is a folder.
+    virtual QString choose_folder(QWidget* parent, const QString& title, const QString& start);
+    // Shows the local folder `path` in the desktop's file manager; false when
+    // none answered.
+    virtual bool open_folder(const QString& path);
 };
 
 // Opens `url` in the desktop's browser; any failure is ignored.

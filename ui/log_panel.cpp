@@ -24,6 +24,12 @@ void LogPanel::append_at_end(const QString& text)
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text);
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        if (line.startsWith(u"⚠") || line.startsWith(u"✖")) {
+            Q_EMIT warning_written();
+            return;
+        }
+    }
 }
 
 QSize LogPanel::sizeHint() const

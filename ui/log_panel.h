@@ -17,6 +17,11 @@ public:
     void append_at_end(const QString& text);
 
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // Text was appended with a line that begins with "⚠" (a warning) or
+    // "✖" (a grid left out).
+    void warning_written();
 };
 
 }  // namespace quillmere

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "engine/text/human_int.h"
 
@@ -32,7 +33,7 @@ PreviewPager::PreviewPager(std::function<JobParams()> read_params, QObject* pare
     connect(&settle_, &QTimer::timeout, this, &PreviewPager::replan);
 }
 
-std::optional<PreviewPager::Change> PreviewPager::change_of(Option option)
+PreviewPager::Change PreviewPager::change_of(Option option)
 {
     switch (option) {
     case Option::input:
@@ -77,7 +78,7 @@ std::optional<PreviewPager::Change> PreviewPager::change_of(Option option)
     case Option::existing:
         break;
     }
-    return std::nullopt;
+    return Change::nothing;
 }
 
 void PreviewPager::open(JobParams params)
@@ -124,27 +125,38 @@ void PreviewPager::options_changed(Change change)
 {
     if (!open_)
         return;
-    back_to_first_ = back_to_first_ || change == Change::plan;
+    pending_ = std::max(pending_, change);
     settle_.start();
-    waiting_line();
+    if (change != Change::nothing)
+        waiting_line();
 }
 
 void PreviewPager::replan()
 {
-    const int grid = back_to_first_ ? 1 : wanted_;
-    back_to_first_ = false;
+    const Change change = std::exchange(pending_, Change::nothing);
+    const int grid = change == Change::plan ? 1 : wanted_;
     JobParams params;
     try {
         params = read_params_();
     } catch (const std::exception& error) {
-        // Options half typed: the grid shown stays until they read again.
-        Q_EMIT line_changed(QString::fromStdString(error.what()));
+        // Options half typed: the grid shown stays until they read again,
+        // and a grid still being made for the options before is not shown.
+        unreadable_ = true;
+        ++plan_id_;
+        Q_EMIT options_unreadable(QString::fromStdString(error.what()));
+        return;
+    }
+    const bool was_unreadable = std::exchange(unreadable_, false);
+    if (change == Change::nothing && !was_unreadable) {
+        params_ = std::move(params);  // nothing shown depends on what changed
         return;
     }
     // Written again as they were: the grid shown is still the one.
-    if (params == params_ && !shown_line_.isEmpty() && grid == wanted_) {
-        Q_EMIT line_changed(shown_line_);
-        return;
+    if (params == params_ && grid == wanted_ && shown_grid_ == wanted_) {
+        if (const PreviewPage* page = kept(grid)) {
+            Q_EMIT page_ready(*page);
+            return;
+        }
     }
     params_ = std::move(params);
     ++plan_id_;

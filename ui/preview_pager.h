@@ -33,14 +33,14 @@ struct PreviewPage {
 class PreviewPager : public QObject {
     Q_OBJECT
 public:
-    // How an option change reaches the preview.
+    // How an option change reaches the preview, from least to most.
     enum class Change {
-        pixels,  // the same photos in the same grids, drawn or named otherwise
-        plan,    // other photos or other grids: the position goes back to grid 1
+        nothing,  // nothing shown, though the options may stop or start reading
+        pixels,   // the same photos in the same grids, drawn or named otherwise
+        plan,     // other photos or other grids: the position goes back to grid 1
     };
 
-    // How a change of `option` reaches the preview; nothing when it does not.
-    static std::optional<Change> change_of(Option option);
+    static Change change_of(Option option);
 
     // How long options must stay unchanged before the preview follows them.
     static constexpr int kSettleMs = 300;
@@ -77,6 +77,9 @@ Q_SIGNALS:
     void page_ready(const PreviewPage& page);
     // The line above the picture, while the picture waits or when it failed.
     void line_changed(const QString& text);
+    // The options as they stand do not read, for the reason `text`: the grid
+    // shown stays, made with the options from before, until they read again.
+    void options_unreadable(const QString& text);
     // A line for the log.
     void noted(const QString& text);
     void failed(const QString& text);
@@ -92,7 +95,8 @@ private:
     std::function<JobParams()> read_params_;
     QTimer settle_;
     bool open_ = false;
-    bool back_to_first_ = false;  // a pending re-plan starts again at grid 1
+    Change pending_ = Change::nothing;  // the most a re-plan to come follows
+    bool unreadable_ = false;  // the options did not read at the last re-plan
     JobParams params_;
     std::uint64_t plan_id_ = 0;
     int wanted_ = 1;

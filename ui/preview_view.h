@@ -8,9 +8,9 @@ class QLabel;
 namespace quillmere {
 
 // The picture inside the preview panel, drawn from its top left corner and
-// fitted anew whenever the panel changes size: to the panel's width (the
-// scroll bars and the wheel reach the rest of a tall grid, and the vertical
-// bar never hides its right edge), or whole inside the panel. A double-click
+// fitted anew whenever the panel changes size: whole inside the panel, as it
+// starts, or to the panel's width (the scroll bars and the wheel reach the
+// rest of a tall grid, and the vertical bar never hides its right edge). A double-click
 // asks for it at full size. With the focus, Left, Right, Home and End ask
 // for another grid of the batch.
 class PreviewView : public QScrollArea {
@@ -43,7 +43,7 @@ private:
 
     QLabel* picture_;
     QImage grid_;
-    bool whole_ = false;
+    bool whole_ = true;
 };
 
 }  // namespace quillmere

@@ -174,8 +174,10 @@ JobParams collect_job_params(const OptionTexts& options, JobMode mode)
 std::string check_job_folders(const JobParams& params)
 {
     std::error_code error;
-    if (params.input_path.empty() || !std::filesystem::is_directory(path_from_text(params.input_path), error))
+    if (params.input_path.empty())
         return "Please select a valid input folder.";
+    if (!std::filesystem::is_directory(path_from_text(params.input_path), error))
+        return "Please select a valid input folder: '" + params.input_path + "' is not a folder.";
     if (params.mode == JobMode::run && params.output_path.empty())
         return "Please select an output folder.";
     if (!params.record_path.empty()) {

@@ -380,6 +380,9 @@ TEST_F(BatchCommand, RefusesBadOptionsFoldersAndCommandLinesWithExitTwoAndTouche
         std::string not_mentions = {};  // a text it must not hold
     };
     const std::string no_input = "Error: Please select a valid input folder.\n";
+    const auto not_a_folder = [](const std::string& input) {
+        return "Error: Please select a valid input folder: '" + input + "' is not a folder.\n";
+    };
     const std::string no_output = "Error: Please select an output folder.\n";
     const std::string invalid = "Invalid Options: ";
     const std::string usage = "";  // any non-empty complaint
@@ -404,11 +407,13 @@ TEST_F(BatchCommand, RefusesBadOptionsFoldersAndCommandLinesWithExitTwoAndTouche
         {"bad number before missing folders in preview",
          {"--input", missing, "--per", "x", "--preview", s(dir / "p.png")}, invalid},
         {"no input at all", {"--output", s(out)}, no_input, true},
-        {"input does not exist", {"--input", missing, "--output", s(out)}, no_input, true},
-        {"input names a file", {"--input", s(dir / "plain.txt"), "--output", s(out)}, no_input, true},
+        {"input does not exist", {"--input", missing, "--output", s(out)}, not_a_folder(missing), true},
+        {"input names a file", {"--input", s(dir / "plain.txt"), "--output", s(out)},
+         not_a_folder(s(dir / "plain.txt")), true},
         {"input only white space", {"--input", "  \t ", "--output", s(out)}, no_input, true},
-        {"missing input before missing output", {"--input", missing, "--output", "   "}, no_input, true},
-        {"preview with missing input", {"--input", missing, "--preview", s(dir / "p.png")}, no_input, true},
+        {"missing input before missing output", {"--input", missing, "--output", "   "}, not_a_folder(missing), true},
+        {"preview with missing input", {"--input", missing, "--preview", s(dir / "p.png")}, not_a_folder(missing),
+         true},
         {"output value taken verbatim", {"--output", "--input"}, no_input, true},
         {"no output", {"--input", s(in)}, no_output, true},
         {"output only white space", {"--input", s(in), "--output", "   "}, no_output, true},

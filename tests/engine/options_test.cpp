@@ -505,11 +505,12 @@ TEST_F(JobFolders, RunNeedsAnExistingInputAndAnOutputText)
         {"input with spaces around", "  " + in() + "  ", "out", ""},
         {"empty input", "", "out", bad_input},
         {"blank input", "   ", "out", bad_input},
-        {"missing input", missing, "out", bad_input},
-        {"input is a file", file, "out", bad_input},
+        {"missing input", missing, "out", "Please select a valid input folder: '" + missing + "' is not a folder."},
+        {"input is a file", file, "out", "Please select a valid input folder: '" + file + "' is not a folder."},
         {"empty output", in(), "", no_output},
         {"output of three spaces", in(), "   ", no_output},
-        {"missing input reported before empty output", missing, "   ", bad_input},
+        {"missing input reported before empty output", missing, "   ",
+         "Please select a valid input folder: '" + missing + "' is not a folder."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -546,7 +547,7 @@ TEST_F(JobFolders, PreviewNeedsOnlyTheInput)
     EXPECT_EQ(check_job_folders(params(in(), "", JobMode::preview)), "");
     EXPECT_EQ(check_job_folders(params(in(), "   ", JobMode::preview)), "");
     EXPECT_EQ(check_job_folders(params(path_text(temp_ / "missing"), "", JobMode::preview)),
-              "Please select a valid input folder.");
+              "Please select a valid input folder: '" + path_text(temp_ / "missing") + "' is not a folder.");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "tests/support/fixtures.h"
 #include "ui/app.h"
+#include "ui/elided_label.h"
 #include "ui/estimate_runner.h"
 #include "ui/log_panel.h"
 
@@ -66,17 +67,24 @@ public:
     {
         shown->push_back({"info", title, text});
     }
-    QString choose_folder(QWidget*, const QString& title) override
+    QString choose_folder(QWidget*, const QString& title, const QString& start) override
     {
         chooser_titles->push_back(title);
+        chooser_starts->push_back(start);
         return folder_answers->empty() ? QString() : folder_answers->takeFirst();
     }
-    void open_folder(const QString& path) override { opened_folders->push_back(path); }
+    bool open_folder(const QString& path) override
+    {
+        opened_folders->push_back(path);
+        return *file_manager_answers;
+    }
 
     std::shared_ptr<std::vector<Shown>> shown = std::make_shared<std::vector<Shown>>();
     std::shared_ptr<QStringList> chooser_titles = std::make_shared<QStringList>();
+    std::shared_ptr<QStringList> chooser_starts = std::make_shared<QStringList>();
     std::shared_ptr<QStringList> folder_answers = std::make_shared<QStringList>();
     std::shared_ptr<QStringList> opened_folders = std::make_shared<QStringList>();
+    std::shared_ptr<bool> file_manager_answers = std::make_shared<bool>(true);
     // Runs while a modal error box would be open (to look at the window then).
     std::function<void()> while_open;
 };

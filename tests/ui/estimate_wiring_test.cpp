@@ -240,6 +240,7 @@ TEST_P(FolderChoosers, RunTheEstimateAsTheirRowRequires)
     settle();
 
     EXPECT_EQ(*dialogs->chooser_titles, QStringList{chooser.title});
+    EXPECT_EQ(*dialogs->chooser_starts, QStringList{before}) << "not opened at the entry's folder";
     EXPECT_EQ(ui.value(chooser.option).get(), chooser.answered ? qtext(chosen) : before);
     EXPECT_EQ(runs, chooser.runs);
     if (!chooser.answered || chooser.row == 1) {

@@ -15,6 +15,7 @@
 #include "tests/support/window_fixture.h"
 #include "ui/choice_box.h"
 #include "ui/flag_check_box.h"
+#include "ui/log_switch.h"
 #include "ui/preview_pager.h"
 #include "ui/text_spin_box.h"
 
@@ -81,9 +82,19 @@ protected:
             lockable.emplace_back("a control of the Watermark page", control);
         for (QWidget* control : ui.shape_controls)
             lockable.emplace_back("a layout or output control", control);
+        // Idle, either images per grid or the custom layout's columns and
+        // rows are in use, as the layout flag says.
+        const bool custom = ui.value(Option::layout).get() == "true";
+        const auto in_use = [&](QWidget* control) {
+            if (control == ui.per_grid_choice)
+                return !custom;
+            if (control == ui.shape_controls[1] || control == ui.shape_controls[2])
+                return custom;
+            return true;
+        };
         for (const auto& [name, control] : lockable) {
-            if (control->isEnabled() == locked)
-                return ::testing::AssertionFailure() << name << (locked ? " is enabled" : " is disabled");
+            if (control->isEnabled() != (!locked && in_use(control)))
+                return ::testing::AssertionFailure() << name << (control->isEnabled() ? " is enabled" : " is disabled");
         }
         if (ui.cancel_button->isEnabled() != locked)
             return ::testing::AssertionFailure() << "Cancel is " << (locked ? "disabled" : "enabled");
@@ -140,7 +151,7 @@ struct StartCheck {
     bool preview;
     std::vector<std::pair<Option , QString>> values;  // "<missing>", "<file>" name fixture paths
     QString title;
-    QString text;  // empty: any description
+    QString text;  // empty: any description; "<missing>", "<file>" as in `values`
 };
 
 void PrintTo(const StartCheck& check, std::ostream* os)
@@ -153,14 +164,11 @@ class StartChecks : public JobsTest, public ::testing::WithParamInterface<StartC
 TEST_P(StartChecks, ShowOneBoxAndLeaveTheWindowIdle)
 {
     const StartCheck& check = GetParam();
-    for (const auto& [option, text] : check.values) {
-        QString value = text;
-        if (value == "<missing>")
-            value = qtext(work / "nowhere");
-        else if (value == "<file>")
-            value = qtext(input / "0.jpg");
-        ui.value(option).set(value);
-    }
+    const auto with_paths = [&](QString text) {
+        return text.replace("<missing>", qtext(work / "nowhere")).replace("<file>", qtext(input / "0.jpg"));
+    };
+    for (const auto& [option, text] : check.values)
+        ui.value(option).set(with_paths(text));
     app->log_write("line from before\n");
 
     (check.preview ? ui.preview_button : ui.run_button)->click();
@@ -172,7 +180,7 @@ TEST_P(StartChecks, ShowOneBoxAndLeaveTheWindowIdle)
     if (check.text.isEmpty()) {
         EXPECT_FALSE(box.text.isEmpty());
     } else {
-        EXPECT_EQ(box.text, check.text);
+        EXPECT_EQ(box.text, with_paths(check.text));
     }
     EXPECT_EQ(status(), "Idle");
     EXPECT_TRUE(controls_locked(false));
@@ -184,6 +192,7 @@ TEST_P(StartChecks, ShowOneBoxAndLeaveTheWindowIdle)
 
 const QString kInvalid = "Invalid Options";
 const QString kNoInput = "Please select a valid input folder.";
+const QString kMissingInput = "Please select a valid input folder: '<missing>' is not a folder.";
 const QString kNoOutput = "Please select an output folder.";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,10 +210,11 @@ INSTANTIATE_TEST_SUITE_P(
                    kInvalid,
                    {}},
         StartCheck{"InputBeforeOutput", false, {{Option::input, ""}, {Option::output, ""}}, "Error", kNoInput},
-        StartCheck{"InputMissing", false, {{Option::input, "<missing>"}}, "Error", kNoInput},
-        StartCheck{"InputIsAFile", false, {{Option::input, "<file>"}}, "Error", kNoInput},
+        StartCheck{"InputMissing", false, {{Option::input, "<missing>"}}, "Error", kMissingInput},
+        StartCheck{"InputIsAFile", false, {{Option::input, "<file>"}}, "Error",
+                   "Please select a valid input folder: '<file>' is not a folder."},
         StartCheck{"InputOnlySpaces", true, {{Option::input, "   "}}, "Error", kNoInput},
-        StartCheck{"PreviewInputMissing", true, {{Option::input, "<missing>"}}, "Error", kNoInput},
+        StartCheck{"PreviewInputMissing", true, {{Option::input, "<missing>"}}, "Error", kMissingInput},
         StartCheck{"OutputEmpty", false, {{Option::output, ""}}, "Error", kNoOutput},
         StartCheck{"OutputThreeSpaces", false, {{Option::output, "   "}}, "Error", kNoOutput}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -291,6 +301,7 @@ TEST_F(JobsTest, ARunThatFailsOnItsWaySaysFailedAndKeepsItsErrorInTheLog)
     EXPECT_TRUE(error.startsWith("Cannot read image '" + qtext(input / "0.jpg") + "'")) << error.toStdString();
     EXPECT_EQ(status(), "Failed: " + error);
     EXPECT_TRUE(log_lines().contains(error)) << log_lines().join("|").toStdString();
+    EXPECT_TRUE(ui.log_switch->is_open()) << "the log that says why stays closed";
 }
 
 TEST_F(JobsTest, TheRunOptionsRowPadsListsSkipsAndIsRemembered)

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include "engine/worker/grid_worker.h"
 #include "tests/support/window_fixture.h"
 #include "ui/choice_box.h"
+#include "ui/log_switch.h"
 #include "ui/preview_view.h"
 #include "ui/text_spin_box.h"
 
@@ -121,15 +123,16 @@ TEST_F(Keyboard, EveryActionButtonHasAMnemonicOfItsOwn)
     }
 }
 
-// Whether `next` comes after `previous` reading the window top to bottom,
+// Whether `next` comes after `previous` reading the window as two columns,
+// the options and then the preview (`second_column`), each top to bottom,
 // then left to right: below it, or on the same row and to its right.
-::testing::AssertionResult reads_after(const QWidget* window, const QWidget* previous, const QWidget* next)
+::testing::AssertionResult reads_after(const QWidget* window, const QWidget* second_column, const QWidget* previous,
+                                       const QWidget* next)
 {
     const QRect a(previous->mapTo(window, QPoint(0, 0)), previous->size());
     const QRect b(next->mapTo(window, QPoint(0, 0)), next->size());
     const bool same_row = std::abs(a.center().y() - b.center().y()) < std::min(a.height(), b.height()) / 2;
-    // A pane beside a tall one (the preview beside the log) reads after it.
-    const bool next_column = b.left() > a.right() && b.top() < a.bottom() && b.top() >= a.top();
+    const bool next_column = second_column->isAncestorOf(next) && !second_column->isAncestorOf(previous);
     if (next_column || (same_row ? b.left() > a.left() : b.center().y() > a.center().y()))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << next->metaObject()->className() << " at " << b.x() << "," << b.y()
@@ -151,12 +154,12 @@ TEST_F(Keyboard, TabFollowsTheLayoutTopToBottomLeftToRight)
     }
 
     for (qsizetype i = 1; i < visited.size(); ++i)
-        EXPECT_TRUE(reads_after(app.get(), visited[i - 1], visited[i]));
+        EXPECT_TRUE(reads_after(app.get(), ui.preview_panel, visited[i - 1], visited[i]));
     const std::vector<QWidget*> reached = {
         ui.folder_entries[0], ui.folder_entries[1], ui.folder_entries[2], ui.requested_spin,
         ui.per_grid_choice,   ui.canvas_size_choice, ui.upscale_choice,   ui.gap_spin,
         ui.background_entry,  ui.start_number_spin,  ui.preview_button,   ui.run_button,
-        ui.cancel_button,     ui.open_output_button, ui.log_panel,        ui.preview_view};
+        ui.cancel_button,     ui.open_output_button, ui.log_switch,       ui.preview_view};
     for (QWidget* control : reached) {
         const bool found = std::any_of(visited.begin(), visited.end(),
                                        [&](QWidget* w) { return w == control || control->isAncestorOf(w); });

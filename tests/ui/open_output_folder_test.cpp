@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QPushButton>
 
+#include "ui/elided_label.h"
+
 #include "tests/support/window_fixture.h"
 
 namespace fs = std::filesystem;
@@ -53,6 +55,22 @@ TEST_F(OpenOutputFolder, IsEnabledAfterARunThatSavedGridsUntilARunSavesNone)
     ASSERT_TRUE(run_with(1));
     EXPECT_FALSE(ui.open_output_button->isEnabled()) << "still pointing at an earlier run";
     EXPECT_TRUE(dialogs->opened_folders->isEmpty());
+}
+
+TEST_F(OpenOutputFolder, SaysWhereTheGridsAreWhenNoFileManagerAnswers)
+{
+    ASSERT_TRUE(run_with(4));
+    const QString status = ui.status_label->text();
+    *dialogs->file_manager_answers = false;
+    ui.open_output_button->click();
+    ASSERT_EQ(dialogs->opened_folders->size(), 1);
+    EXPECT_EQ(ui.status_label->text(), "No file manager answered; the grids are in " +
+                                           QDir::toNativeSeparators(dialogs->opened_folders->front()));
+
+    ui.status_label->setText(status);
+    *dialogs->file_manager_answers = true;
+    ui.open_output_button->click();
+    EXPECT_EQ(ui.status_label->text(), status);
 }
 
 struct OpenedFolder {

@@ -76,6 +76,54 @@ TEST_F(OptionPages, HoldTheGridsOptionsThenThePhotosThenTheOutputsThenTheMarks)
     EXPECT_FALSE(ui.existing_check->isChecked());
 }
 
+TEST_F(OptionPages, CustomLayoutTakesThePlaceOfImagesPerGridAndTabPassesWhatIsNotInUse)
+{
+    app->show();
+    app->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
+    QWidget* const layout_check = ui.shape_controls[0];
+    QWidget* const columns = ui.shape_controls[1];
+    QWidget* const rows = ui.shape_controls[2];
+    // Where the focus goes on Tab from `from`.
+    const auto tab_from = [](QWidget* from) -> QWidget* {
+        from->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        return QApplication::focusWidget();
+    };
+    const auto is = [](QWidget* focused, QWidget* control) {
+        return focused == control || control->isAncestorOf(focused);
+    };
+
+    EXPECT_TRUE(ui.per_grid_choice->isEnabled());
+    EXPECT_FALSE(columns->isEnabled());
+    EXPECT_FALSE(rows->isEnabled());
+    EXPECT_TRUE(is(tab_from(layout_check), ui.shape_controls[3]));  // the margin beside them
+
+    layout_check->setFocus();
+    QTest::keyClick(layout_check, Qt::Key_Space);
+    ASSERT_EQ(ui.value(Option::layout).get(), "true");
+    EXPECT_FALSE(ui.per_grid_choice->isEnabled());
+    EXPECT_TRUE(columns->isEnabled());
+    EXPECT_TRUE(rows->isEnabled());
+    EXPECT_TRUE(is(tab_from(ui.requested_spin), layout_check));
+    EXPECT_TRUE(is(tab_from(layout_check), columns));
+
+    // A job locks all three, and its end gives back the ones in use.
+    write_images(home / "shoot", 4);
+    ui.value(Option::input).set(qtext(home / "shoot"));
+    ui.value(Option::output).set(qtext(home / "grids"));
+    ui.value(Option::size).set("60x120");
+    ui.run_button->click();
+    EXPECT_FALSE(columns->isEnabled());
+    ASSERT_TRUE(process_until([&] { return ui.run_button->isEnabled(); }));
+    EXPECT_FALSE(ui.per_grid_choice->isEnabled());
+    EXPECT_TRUE(columns->isEnabled());
+
+    ui.value(Option::layout).set("false");
+    EXPECT_TRUE(ui.per_grid_choice->isEnabled());
+    EXPECT_FALSE(rows->isEnabled());
+}
+
 TEST_F(OptionPages, EveryPageFitsAndThePreviewHasRoomAtTheDefaultAndTheMinimumSize)
 {
     app->show();

@@ -129,6 +129,30 @@ TEST_F(PreviewPaging, OptionChangesRemakeTheGridShownOnceTheySettle)
     EXPECT_FALSE(ui.previous_button->isEnabled());
 }
 
+TEST_F(PreviewPaging, AValueThatDoesNotReadStopsThePreviewUntilItIsCorrected)
+{
+    ASSERT_TRUE(preview());
+    const int made = ui.preview_pager->grids_made();
+    const QColor cell = ui.preview_grid->pixelColor(30, 60);
+    ASSERT_NE(cell, QColor(0, 0, 0));
+
+    // Quality is not drawn in the preview, yet a run could not use it.
+    ui.value(Option::quality).set("150");
+    ASSERT_TRUE(process_until([&] { return line().contains("150"); })) << line().toStdString();
+    EXPECT_NE(status(), "Preview ready");
+    ui.value(Option::gap).set("4");
+    ASSERT_TRUE(process_until([&] { return !line().endsWith("Updating…"); }));
+    EXPECT_TRUE(line().contains("150")) << line().toStdString();
+    EXPECT_EQ(ui.preview_pager->grids_made(), made);
+
+    // Corrected, the preview follows the change made meanwhile.
+    ui.value(Option::quality).set("90");
+    ASSERT_TRUE(wait_for_grid(1));
+    EXPECT_EQ(status(), "Preview ready");
+    EXPECT_EQ(ui.preview_pager->grids_made(), made + 1);
+    EXPECT_EQ(ui.preview_grid->pixelColor(30, 60), QColor(0, 0, 0)) << "the gap is not drawn";
+}
+
 TEST_F(PreviewPaging, ShuffleShowsTheFirstGridOfANewPlanWhichTheRunThenSaves)
 {
     ASSERT_TRUE(preview());

@@ -28,13 +28,13 @@ QImage two_tone_image(int width, int height)
     return image;
 }
 
-// The window shown at its usual size with a 300-pixel preview panel, so that
-// a 600 x 1200 grid is shown 300 x 600, taller than the panel.
+// The window shown at its usual size with a 300 x 400 preview panel, so that
+// a 600 x 1200 grid fitted to the width is taller than the panel.
 class PreviewPanel : public WindowTest {
 protected:
     PreviewPanel()
     {
-        ui.preview_panel->setFixedWidth(300);
+        ui.preview_panel->setFixedSize(300, 400);
         app->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(app.get()));
     }
@@ -56,8 +56,19 @@ protected:
     }
 };
 
-TEST_F(PreviewPanel, ATallGridFillsTheWidthBesideTheBarAndTheWheelReachesItsBottom)
+// The preview panel's "Fit width" or "Whole grid" button.
+QToolButton* fitting_button(const App::Parts& ui, const QString& text)
 {
+    for (QToolButton* button : ui.preview_panel->findChildren<QToolButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+TEST_F(PreviewPanel, FittedToItsWidthATallGridFillsItBesideTheBarAndTheWheelReachesItsBottom)
+{
+    fitting_button(ui, "Fit width")->click();
     ASSERT_TRUE(show(two_tone_image(600, 1200)));
     QScrollBar* bar = ui.preview_view->verticalScrollBar();
     QWidget* viewport = ui.preview_view->viewport();
@@ -79,6 +90,11 @@ TEST_F(PreviewPanel, ATallGridFillsTheWidthBesideTheBarAndTheWheelReachesItsBott
 
 TEST_F(PreviewPanel, ThePictureFollowsThePanelAndTheWholeGridToggle)
 {
+    QToolButton* whole = fitting_button(ui, "Whole grid");
+    QToolButton* width = fitting_button(ui, "Fit width");
+    ASSERT_TRUE(whole && width);
+    EXPECT_TRUE(whole->isChecked()) << "the first picture is not seen whole";
+    width->click();
     ASSERT_TRUE(show(two_tone_image(600, 1200)));
     const auto fitted_width = [&] { return ui.preview_image->width(); };
     const int narrow = fitted_width();
@@ -86,16 +102,6 @@ TEST_F(PreviewPanel, ThePictureFollowsThePanelAndTheWholeGridToggle)
     QCoreApplication::processEvents();
     EXPECT_EQ(fitted_width(), narrow + 100) << "not fitted anew to a wider panel";
 
-    QToolButton* whole = nullptr;
-    QToolButton* width = nullptr;
-    for (QToolButton* button : ui.preview_panel->findChildren<QToolButton*>()) {
-        if (button->text() == "Whole grid")
-            whole = button;
-        if (button->text() == "Fit width")
-            width = button;
-    }
-    ASSERT_TRUE(whole && width);
-    EXPECT_TRUE(width->isChecked());
     whole->click();
     QCoreApplication::processEvents();
     QWidget* viewport = ui.preview_view->viewport();
@@ -108,6 +114,75 @@ TEST_F(PreviewPanel, ThePictureFollowsThePanelAndTheWholeGridToggle)
     width->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(fitted_width(), narrow + 100);
+}
+
+// The window at a size a user has it, showing a 600 x 1200 grid as the
+// window first fits it.
+struct WindowSize {
+    const char* name;
+    QSize window;
+    int least_height;  // of the picture, in the screen's pixels
+};
+
+void PrintTo(const WindowSize& size, std::ostream* os)
+{
+    *os << size.name;
+}
+
+class PreviewAtWindowSize : public WindowTest, public ::testing::WithParamInterface<WindowSize> {
+protected:
+    // The height of the picture as it is drawn on the screen.
+    int picture_height() const
+    {
+        QCoreApplication::processEvents();
+        return qRound(ui.preview_image->pixmap().deviceIndependentSize().height());
+    }
+};
+
+TEST_P(PreviewAtWindowSize, ShowsATallGridWholeAndLarge)
+{
+    app->resize(GetParam().window);
+    app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+    ASSERT_EQ(app->size(), GetParam().window);
+    EXPECT_FALSE(ui.log_panel->isVisible()) << "the empty log takes room";
+    const QImage grid = two_tone_image(600, 1200);
+    Q_EMIT ui.preview_pager->page_ready(PreviewPage{1, 1, "Grid 1 of 1 — 1.jpg", grid, grid});
+
+    const int height = picture_height();
+    EXPECT_GE(height, GetParam().least_height);
+    // Whole: nothing of it out of view, at the grid's proportions.
+    EXPECT_LE(height, ui.preview_view->viewport()->height());
+    EXPECT_EQ(ui.preview_view->verticalScrollBar()->maximum(), 0);
+    EXPECT_NEAR(ui.preview_image->pixmap().deviceIndependentSize().width() * 2, height, 2);
+    ::testing::Test::RecordProperty("picture_height", height);
+
+    // A warning opens the log, which takes none of the picture's room.
+    app->log_write("⚠ A warning.\n");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ui.log_panel->isVisible());
+    EXPECT_EQ(picture_height(), height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, PreviewAtWindowSize,
+                         ::testing::Values(WindowSize{"Smallest940x660", {940, 660}, 400},
+                                           WindowSize{"Laptop1366x768", {1366, 768}, 560}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreviewPanel, ALineLongerThanThePanelEndsInAnEllipsis)
+{
+    const QString line = "Grid 1 of 6 — " + QString("very-long-folder-name/").repeated(12) + "1.jpg";
+    ui.preview_line->setText(line);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.preview_line->text(), line);
+    const QString shown = ui.preview_line->shown_text();
+    EXPECT_TRUE(shown.endsWith("…")) << shown.toStdString();
+    EXPECT_TRUE(line.startsWith(shown.chopped(1)));
+    EXPECT_LE(ui.preview_line->fontMetrics().horizontalAdvance(shown), ui.preview_line->contentsRect().width());
+    EXPECT_LE(ui.preview_line->width(), ui.preview_panel->width()) << "the line widens the panel";
+
+    ui.preview_line->setText("Grid 1 of 6 — 1.jpg");
+    EXPECT_EQ(ui.preview_line->shown_text(), "Grid 1 of 6 — 1.jpg");
 }
 
 struct FullSize {

@@ -40,6 +40,13 @@ bool shows(const ToolTip& tip)
 
 TEST_F(WindowTest, OptionControlsExplainThemselves)
 {
+    ui.value(Option::prefix).set("prefix shown");
+    QLineEdit* prefix = nullptr;
+    for (QLineEdit* entry : app->findChildren<QLineEdit*>()) {
+        if (entry->text() == "prefix shown")
+            prefix = entry;
+    }
+    ASSERT_NE(prefix, nullptr);
     const std::pair<QWidget*, QString> expected[] = {
         {ui.digits_spin, "Pads the file number with zeros to this many digits (4 → 0001-slug.jpg); 0 for none."},
         {ui.record_check, "Writes grids.csv beside the grids: each grid's file, number, photos and watermark, and "
@@ -50,6 +57,9 @@ TEST_F(WindowTest, OptionControlsExplainThemselves)
         {ui.gap_spin, "Space between cells in the grid."},
         {ui.background_entry, "Any color like #000000, #ffffff, or 'white'."},
         {ui.start_number_spin, "The first number in the filename (e.g., 1 → 1-slug.jpg)."},
+        {ui.canvas_size_choice, "Width x height of each grid in pixels, before the upscale factor."},
+        {ui.upscale_choice, "Enlarges each finished grid by this factor (2.0 doubles its width and height)."},
+        {prefix, "Named into each file as a slug: Summer Sale → 1-summer-sale.jpg; empty for 1.jpg."},
     };
     for (const auto& [control, text] : expected) {
         const auto tips = control->findChildren<ToolTip*>(Qt::FindDirectChildrenOnly);
@@ -57,8 +67,6 @@ TEST_F(WindowTest, OptionControlsExplainThemselves)
         EXPECT_EQ(tips.front()->text(), text);
         EXPECT_EQ(tips.front()->delay(), 700);
     }
-    for (QWidget* control : std::initializer_list<QWidget*>{ui.canvas_size_choice, ui.upscale_choice})
-        EXPECT_TRUE(control->findChildren<ToolTip*>(Qt::FindDirectChildrenOnly).isEmpty());
 }
 
 class ToolTipTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "engine/worker/grid_worker.h"
 #include "tests/support/window_fixture.h"
 #include "ui/choice_box.h"
+#include "ui/log_switch.h"
 #include "ui/text_spin_box.h"
 
 using namespace quillmere;
@@ -46,7 +47,10 @@ TEST_F(WindowTest, AtItsMinimumSizeEveryAreaFitsAndTheLogGivesWay)
     app->resize(app->minimumSize());
     app->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+    ui.log_switch->open();
+    QCoreApplication::processEvents();
     QWidget* central = app->centralWidget();
+    EXPECT_LE(central->minimumSizeHint().width(), central->width());
     EXPECT_LE(central->minimumSizeHint().height(), central->height());
 
     QLabel* tip = nullptr;
@@ -55,6 +59,11 @@ TEST_F(WindowTest, AtItsMinimumSizeEveryAreaFitsAndTheLogGivesWay)
             tip = label;
     }
     ASSERT_NE(tip, nullptr);
+    // The tip names a label the window shows.
+    EXPECT_TRUE(tip->text().startsWith("Tip: set Images per grid to 2")) << tip->text().toStdString();
+    const QList<QLabel*> labels = app->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](const QLabel* label) { return label->text() == "Images per grid:"; }));
     const int log_bottom = ui.log_panel->mapTo(central, QPoint(0, ui.log_panel->height())).y();
     EXPECT_LT(log_bottom, tip->mapTo(central, QPoint(0, 0)).y()) << "the footer covers the log";
     // The log asks for 14 lines but can do with fewer, so the fit above does
@@ -63,6 +72,29 @@ TEST_F(WindowTest, AtItsMinimumSizeEveryAreaFitsAndTheLogGivesWay)
     EXPECT_GE(ui.log_panel->sizeHint().height(), fourteen_lines);
     EXPECT_LT(std::max(ui.log_panel->minimumSize().height(), ui.log_panel->minimumSizeHint().height()),
               fourteen_lines / 2);
+}
+
+TEST_F(WindowTest, TheLogIsClosedUntilAWarningOrTheSwitchOpensIt)
+{
+    app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+    EXPECT_FALSE(ui.log_switch->is_open());
+    EXPECT_FALSE(ui.log_panel->isVisible());
+    app->log_write("Found 4 photos.\n✔ Saved 1.jpg\n");
+    EXPECT_FALSE(ui.log_panel->isVisible()) << "opened for lines that say nothing is wrong";
+
+    ui.log_switch->click();
+    EXPECT_TRUE(ui.log_panel->isVisible());
+
+    for (const QString warning : {"⚠ A watermark could not be read.\n", "✖ Grid 3 left out.\n"}) {
+        SCOPED_TRACE(warning.toStdString());
+        ui.log_switch->click();
+        ASSERT_FALSE(ui.log_panel->isVisible());
+        app->log_write("a line\n" + warning);
+        EXPECT_TRUE(ui.log_panel->isVisible());
+        EXPECT_TRUE(ui.log_switch->is_open());
+        EXPECT_TRUE(ui.log_panel->toPlainText().endsWith(warning));
+    }
 }
 
 // A window opened with an "icon.ico" beside the program that holds `bytes`.
