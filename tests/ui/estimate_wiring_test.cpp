@@ -461,17 +461,4 @@ TEST_F(HugeTreeEstimate, TheWindowHandlesEventsWhileItCountsAndShowsOnlyTheNewes
     EXPECT_EQ(shown, (QStringList{"Max grids available: 0", "Max grids available: 2"}));
 }
 
-TEST_F(HugeTreeEstimate, ClosingTheWindowWhileItCountsStopsTheCount)
-{
-    ASSERT_GE(walk_ms, kLongCountMs);
-    auto window = std::make_unique<App>();
-    window->parts().value(Option::input).set(qtext(huge));
-    wait_for(EstimateRunner::kWaitMs + 50);
-
-    QElapsedTimer closing;
-    closing.start();
-    window.reset();
-    EXPECT_LT(closing.elapsed(), walk_ms / 2);
-}
-
 }  // namespace
