@@ -12,6 +12,7 @@
 
 #include "cli/batch_options.h"
 #include "cli/batch_run.h"
+#include "cli/command_line.h"
 #include "engine/estimate/capacity_estimate.h"
 #include "engine/files/temporary_files.h"
 #include "engine/library/imaging.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv)
     using namespace quillmere;
     BatchOptions options;
     try {
-        options = parse_batch_options(std::vector<std::string>(argv + 1, argv + argc));
+        options = parse_batch_options(command_line_arguments(argc, argv));
     } catch (const UsageError& error) {
         print_error(std::string("quillmere-batch: ") + error.what() + "\nTry 'quillmere-batch --help'.");
         return kExitUsage;

@@ -25,7 +25,8 @@ constexpr std::string_view kTemporaryEnd = ".part";
 std::string name_digest(const std::filesystem::path& target)
 {
     std::uint64_t digest = 0xcbf29ce484222325ULL;
-    for (const auto unit : target.filename().native()) {
+    const std::string name = path_text(target.filename());
+    for (const char unit : name) {
         digest ^= static_cast<std::uint64_t>(unit);
         digest *= 0x100000001b3ULL;
     }
