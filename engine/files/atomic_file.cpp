@@ -27,7 +27,7 @@ std::string name_digest(const std::filesystem::path& target)
     std::uint64_t digest = 0xcbf29ce484222325ULL;
     const std::string name = path_text(target.filename());
     for (const char unit : name) {
-        digest ^= static_cast<std::uint64_t>(unit);
+        digest ^= static_cast<unsigned char>(unit);
         digest *= 0x100000001b3ULL;
     }
     char text[17];
