@@ -20,29 +20,32 @@ namespace {
     throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
 }
 
+// Flushes `descriptor` to the disk and closes it: 0, or the flush's error.
+int flushed_and_closed(int descriptor)
+{
+#ifdef _WIN32
+    const int error = _commit(descriptor) == 0 ? 0 : errno;
+    _close(descriptor);
+#else
+    const int error = fsync(descriptor) == 0 ? 0 : errno;
+    close(descriptor);
+#endif
+    return error;
+}
+
 }  // namespace
 
 void flush_file_to_disk(const std::filesystem::path& file)
 {
 #ifdef _WIN32
     const int descriptor = _wopen(file.c_str(), _O_RDWR | _O_BINARY);
-    if (descriptor < 0)
-        fail("Cannot flush", file, errno);
-    const int flushed = _commit(descriptor);
-    const int error = errno;
-    _close(descriptor);
-    if (flushed != 0)
-        fail("Cannot flush", file, error);
 #else
     const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+#endif
     if (descriptor < 0)
         fail("Cannot flush", file, errno);
-    const int flushed = fsync(descriptor);
-    const int error = errno;
-    close(descriptor);
-    if (flushed != 0)
+    if (const int error = flushed_and_closed(descriptor))
         fail("Cannot flush", file, error);
-#endif
 }
 
 void flush_folder_to_disk(const std::filesystem::path& folder)
@@ -52,10 +55,7 @@ void flush_folder_to_disk(const std::filesystem::path& folder)
     const int descriptor = open(named.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return;  // the file itself is flushed; a folder that cannot be opened keeps its old names
-    const int flushed = fsync(descriptor);
-    const int error = errno;
-    close(descriptor);
-    if (flushed != 0 && error == EIO)
+    if (const int error = flushed_and_closed(descriptor); error == EIO)
         fail("Cannot flush", named, error);
 #else
     (void)folder;
