@@ -33,7 +33,7 @@ void App::start_preview_pager()
     // read stops the preview, and the preview follows once it reads again.
     for (const OptionRow& row : kOptions) {
         connect(&value(row.option), &ObservableValue::written, preview_pager,
-                [this, change = PreviewPager::change_of(row.option)] { preview_pager->options_changed(change); });
+                [this, change = row.reach.preview] { preview_pager->options_changed(change); });
     }
     connect(previous_button, &QToolButton::clicked, preview_pager, [this] { preview_pager->step(-1); });
     connect(next_button, &QToolButton::clicked, preview_pager, [this] { preview_pager->step(1); });
