@@ -895,10 +895,14 @@ TEST_F(BatchCommand, RunWithWatermarksGivesEveryGridItsOwnWatermark)
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");
     const std::vector<std::string> lines = lines_of(outcome.out);
-    ASSERT_EQ(lines.size(), 6u) << outcome.out;
+    ASSERT_EQ(lines.size(), 7u) << outcome.out;
     EXPECT_EQ(lines[2], "✔ 2 grid(s) saved for: " + s(in));
     EXPECT_EQ(lines[4], "✔ 1 grid(s) saved for: " + s(in / "cats"));
     EXPECT_EQ(lines[5], "Done. Created 3 grid image(s).");
+    EXPECT_EQ(lines[6], "⚠ Folders given fewer grids than they could: '" + s(in) +
+                            "': 2 of 3 grids: the top-level watermarks are used up (each is used once); '" +
+                            s(in / "cats") +
+                            "': 1 of 2 grids: the watermarks of subfolder 'cats' are used up (each is used once).");
 
     const std::vector<std::pair<int, std::string>> saved = {{0, s(out) + "/shoot/./1.jpg"},
                                                             {1, s(out) + "/shoot/./2.jpg"},
