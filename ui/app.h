@@ -154,6 +154,10 @@ private:
     OptionTexts option_texts() const;
 
     // Jobs.
+    // The job record of the options as they stand. Throws InvalidOptions
+    // naming the first option that does not read.
+    JobParams read_params(JobMode mode) const;
+    // read_params(), or nothing after the box that says why.
     std::optional<JobParams> collect_params(JobMode mode);
     // The record, once the options read and the folders pass; else nothing,
     // after the box that says why.

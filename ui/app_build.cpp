@@ -34,6 +34,7 @@
 #include "ui/log_panel.h"
 #include "ui/log_switch.h"
 #include "ui/option_pages.h"
+#include "ui/option_presets.h"
 #include "ui/preview_view.h"
 #include "ui/qt_text.h"
 #include "ui/text_spin_box.h"
@@ -274,10 +275,9 @@ QWidget* App::build_options()
     auto* margin_spin = new TextSpinBox(value(Option::margin), 0, 1000);
     place(grid_page, Option::margin, 1, 3, margin_spin, 8);
     shape_controls = {layout_check, layout_columns, layout_rows, margin_spin};
-    canvas_size_choice = new ChoiceBox(value(Option::size), {"600x1200", "800x1200", "1000x1500", "1080x1920"});
+    canvas_size_choice = new ChoiceBox(value(Option::size), kCanvasSizePresets, ChoiceBox::Typing::taken);
     place(grid_page, Option::size, 2, 1, canvas_size_choice, 12);
-    upscale_choice = new ChoiceBox(value(Option::upscale),
-                                   {"1.0", "2.0", "3.0", "4.0", "5.0", "6.0", "7.0", "8.0", "9.0", "10.0"});
+    upscale_choice = new ChoiceBox(value(Option::upscale), kUpscalePresets, ChoiceBox::Typing::taken);
     place(grid_page, Option::upscale, 2, 3, upscale_choice, 8);
     gap_spin = new TextSpinBox(value(Option::gap), 0, 40);
     place(grid_page, Option::gap, 3, 1, gap_spin, 8);

@@ -41,10 +41,22 @@ QString folder_of_grids(const JobParams& params)
 
 }  // namespace
 
+JobParams App::read_params(JobMode mode) const
+{
+    const OptionTexts texts = option_texts();
+    JobParams params = collect_job_params(texts, mode);
+    // The engine takes a size that does not read as the initial one; typed
+    // into the window, it is refused as the batch command refuses it.
+    if (!read_canvas_size(texts[Option::size]))
+        throw InvalidOptions(std::string(option_row(Option::size).label) + ": \"" + texts[Option::size] +
+                             "\" is not a width x height in pixels, such as 1080x1920.");
+    return params;
+}
+
 std::optional<JobParams> App::collect_params(JobMode mode)
 {
     try {
-        return collect_job_params(option_texts(), mode);
+        return read_params(mode);
     } catch (const InvalidOptions& error) {
         dialogs->show_error(this, "Invalid Options", QString::fromStdString(error.what()));
         return std::nullopt;

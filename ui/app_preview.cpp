@@ -73,7 +73,7 @@ void App::start_preview()
 
 JobParams App::preview_params()
 {
-    JobParams params = collect_job_params(option_texts(), JobMode::preview);
+    JobParams params = read_params(JobMode::preview);
     if (const std::string problem = check_job_folders(params); !problem.empty())
         throw std::runtime_error(problem);
     params.seed = previewed_seed;

@@ -12,25 +12,31 @@
 namespace quillmere {
 
 ChoiceBox::ChoiceBox(ObservableValue& value, const QStringList& choices, QWidget* parent)
-    : ChoiceBox(value, std::span<const OptionChoice>(), parent)
+    : ChoiceBox(value, std::span<const OptionChoice>(), Typing::refused, parent)
 {
     for (const QString& choice : choices)
         addItem(choice, choice);
     show_value();
 }
 
-ChoiceBox::ChoiceBox(ObservableValue& value, std::span<const OptionChoice> choices, QWidget* parent)
-    : QComboBox(parent), value_(value)
+ChoiceBox::ChoiceBox(ObservableValue& value, std::span<const OptionChoice> choices, Typing typing, QWidget* parent)
+    : QComboBox(parent), value_(value), typing_(typing)
 {
-    // An editable box with a read-only text shows any text, unlike a plain
-    // non-editable box, which can only show one of its items. Each item keeps
-    // the value it stands for as its data.
+    // An editable box shows any text, unlike a plain non-editable box, which
+    // can only show one of its items; one that refuses typing keeps its text
+    // read-only. Each item keeps the value it stands for as its data.
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     for (const OptionChoice& choice : choices)
         addItem(qt_text(choice.words), qt_text(choice.value));
-    lineEdit()->setReadOnly(true);
-    lineEdit()->installEventFilter(this);
+    if (typing_ == Typing::refused) {
+        lineEdit()->setReadOnly(true);
+        lineEdit()->installEventFilter(this);
+    } else {
+        // Completion would write a choice's words over what is being typed.
+        setCompleter(nullptr);
+        connect(lineEdit(), &QLineEdit::textEdited, &value_, &ObservableValue::set);
+    }
     show_value();
     connect(&value_, &ObservableValue::written, this, &ChoiceBox::show_value);
     connect(this, &QComboBox::activated, this, [this](int index) {
@@ -42,8 +48,9 @@ ChoiceBox::ChoiceBox(ObservableValue& value, std::span<const OptionChoice> choic
 
 void ChoiceBox::show_value()
 {
-    const int index = findData(value_.get());
+    const int index = typing_ == Typing::refused ? findData(value_.get()) : -1;
     const QString shown = index >= 0 ? itemText(index) : value_.get();
+    // Unchanged text is left alone, so typing keeps its cursor.
     if (lineEdit()->text() != shown)
         lineEdit()->setText(shown);
 }

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 
 
 #include "engine/worker/grid_worker.h"
@@ -203,6 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartCheck{"RequestedTextOnPreview", true, {{Option::requested, "abc"}}, kInvalid, {}},
         StartCheck{"PerEmpty", false, {{Option::per, ""}}, kInvalid, {}},
         StartCheck{"UpscaleText", false, {{Option::upscale, "x2"}}, kInvalid, {}},
+        StartCheck{"CanvasSizeWithoutHeight", false, {{Option::size, "800x"}}, kInvalid,
+                   "Canvas size: \"800x\" is not a width x height in pixels, such as 1080x1920."},
         StartCheck{"StartNumberEmpty", false, {{Option::startnum, ""}}, kInvalid, {}},
         StartCheck{"GapBeforeFolders",
                    false,
@@ -253,9 +256,37 @@ TEST_F(JobsTest, RunLocksClearsTheLogAndThePreviewThenSavesEveryGridAndUnlocks)
     EXPECT_EQ(lines.back(), "Done. Created 2 grid image(s).");
     EXPECT_TRUE(ui.log_panel->toPlainText().endsWith("\n"));
 
-    // The drop-down lists are selection lists again, never typed into.
-    for (ChoiceBox* list : {ui.per_grid_choice, ui.canvas_size_choice, ui.upscale_choice})
-        EXPECT_TRUE(list->lineEdit()->isReadOnly());
+    // Images per grid is a selection list again, never typed into; canvas
+    // size and upscale take typing again.
+    EXPECT_TRUE(ui.per_grid_choice->lineEdit()->isReadOnly());
+    for (ChoiceBox* list : {ui.canvas_size_choice, ui.upscale_choice})
+        EXPECT_FALSE(list->lineEdit()->isReadOnly());
+}
+
+TEST_F(JobsTest, ACanvasSizeAndUpscaleTypedReachTheRunTheSettingsAndTheNextStart)
+{
+    for (auto [list, typed] : {std::pair{ui.canvas_size_choice, "64x96"}, std::pair{ui.upscale_choice, "1.5"}}) {
+        list->lineEdit()->selectAll();
+        QTest::keyClicks(list->lineEdit(), typed);
+        EXPECT_EQ(list->currentText(), typed);
+    }
+    ASSERT_TRUE(start(ui.run_button));
+    const JobParams& params = app->parts().worker->params();
+    EXPECT_EQ(params.total_w, 64);
+    EXPECT_EQ(params.total_h, 96);
+    EXPECT_EQ(params.upscale_factor, 1.5);
+    ASSERT_TRUE(wait_for_status("Done. Created 2 grid(s).")) << status().toStdString();
+    const vips::VImage grid = vips::VImage::new_from_file((output / "shoot/1.jpg").c_str());
+    EXPECT_EQ(grid.width(), 96);
+    EXPECT_EQ(grid.height(), 144);
+
+    const SettingsRecord saved = load_config({home / ".quillmere_config.json", home / ".tessvane_config.json"});
+    EXPECT_EQ(saved["size"], "64x96");
+    EXPECT_EQ(saved["upscale"], 1.5);
+    App next;
+    const App::Parts restored = next.parts();
+    EXPECT_EQ(restored.canvas_size_choice->currentText(), "64x96");
+    EXPECT_EQ(restored.upscale_choice->currentText(), "1.5");
 }
 
 TEST_F(JobsTest, RunTakesEachOptionFromItsOwnControl)

@@ -1,12 +1,14 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 #include "tests/support/window_fixture.h"
+#include "ui/choice_box.h"
 #include "ui/preview_pager.h"
 #include "ui/preview_view.h"
 
@@ -151,6 +153,23 @@ TEST_F(PreviewPaging, AValueThatDoesNotReadStopsThePreviewUntilItIsCorrected)
     EXPECT_EQ(status(), "Preview ready");
     EXPECT_EQ(ui.preview_pager->grids_made(), made + 1);
     EXPECT_EQ(ui.preview_grid->pixelColor(30, 60), QColor(0, 0, 0)) << "the gap is not drawn";
+}
+
+TEST_F(PreviewPaging, ACanvasSizeTypedIsPreviewedAndOneThatDoesNotReadIsNamedOnTheLine)
+{
+    ASSERT_TRUE(preview());
+    QLineEdit* size = ui.canvas_size_choice->lineEdit();
+    size->selectAll();
+    QTest::keyClicks(size, "80x120");
+    ASSERT_TRUE(process_until([&] { return ui.preview_grid->width() == 80; }));
+    EXPECT_TRUE(wait_for_grid(1));
+
+    QTest::keyClick(size, Qt::Key_Backspace);
+    QTest::keyClick(size, Qt::Key_Backspace);
+    QTest::keyClick(size, Qt::Key_Backspace);
+    ASSERT_TRUE(process_until([&] { return line().startsWith("Canvas size:"); })) << line().toStdString();
+    EXPECT_EQ(line(), "Canvas size: \"80x\" is not a width x height in pixels, such as 1080x1920.");
+    EXPECT_EQ(status(), "Preview out of date");
 }
 
 TEST_F(PreviewPaging, ShuffleShowsTheFirstGridOfANewPlanWhichTheRunThenSaves)
