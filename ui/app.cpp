@@ -16,6 +16,7 @@
 #include "ui/preview_view.h"
 #include "ui/qt_text.h"
 #include "ui/remembered_seed.h"
+#include "ui/seed_field.h"
 
 namespace quillmere {
 
@@ -55,6 +56,7 @@ App::Parts App::parts()
     parts.digits_spin = digits_spin;
     parts.record_check = record_check;
     parts.existing_check = existing_check;
+    parts.seed_field = seed_field;
     parts.skip_check = skip_check;
     parts.fit_choice = fit_choice;
     parts.upright_check = upright_check;
@@ -166,6 +168,7 @@ void App::load_settings()
         value(row.option).set(QString::fromStdString(restored[row.option]));
     option_pages->setCurrentIndex(remembered_page(cfg));
     last_seed = remembered_seed(cfg);
+    seed_field->show_last_run(last_seed);
 }
 
 void App::save_settings()

@@ -39,6 +39,7 @@ class LogPanel;
 class LogSwitch;
 class PreviewPager;
 class PreviewView;
+class SeedField;
 struct PreviewPage;
 class TextSpinBox;
 
@@ -79,6 +80,7 @@ public:
         TextSpinBox* digits_spin;
         FlagCheckBox* record_check;
         FlagCheckBox* existing_check;
+        SeedField* seed_field;
         FlagCheckBox* skip_check;
         ChoiceBox* fit_choice;
         FlagCheckBox* upright_check;
@@ -170,7 +172,12 @@ private:
     // else images per grid; the others are disabled, out of the Tab order.
     void enable_layout_controls();
     void start_run();
+    // Shows grid 1 of the plan of the options as they stand, shuffled by
+    // the seed typed, else by a new seed.
     void start_preview();
+    // The same by a new seed, whatever the field holds.
+    void shuffle_preview();
+    void open_preview(bool new_shuffle);
     void start_worker(JobParams params);
     void cancel_job();
     void poll_queue();
@@ -179,8 +186,8 @@ private:
 
     // The preview, paged off the window's thread.
     void start_preview_pager();
-    // The preview job of the options as they stand, shuffled as previewed
-    // last. Throws std::exception with the line that says why there is none.
+    // The preview job of the options as they stand, shuffled by the seed
+    // in its field. Throws std::exception with the line that says why there is none.
     JobParams preview_params();
     void show_page(const PreviewPage& page);
     void show_preview_failure(const QString& text);
@@ -207,6 +214,7 @@ private:
     TextSpinBox* digits_spin = nullptr;
     FlagCheckBox* record_check = nullptr;
     FlagCheckBox* existing_check = nullptr;
+    SeedField* seed_field = nullptr;  // the shuffle of the next job; empty: a new one
     FlagCheckBox* skip_check = nullptr;
     ChoiceBox* fit_choice = nullptr;
     FlagCheckBox* upright_check = nullptr;
@@ -247,8 +255,6 @@ private:
 
     std::unique_ptr<Dialogs> dialogs;
     QImage preview_full_size;  // the grid of the preview shown, as the worker made it
-    // The shuffle of the last preview, until a run has completed with it.
-    std::optional<std::uint64_t> previewed_seed;
     // The shuffle of the run started last, remembered in the settings file:
     // a run that keeps existing grids takes it again.
     std::optional<std::uint64_t> last_seed;

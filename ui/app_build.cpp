@@ -37,6 +37,7 @@
 #include "ui/option_presets.h"
 #include "ui/preview_view.h"
 #include "ui/qt_text.h"
+#include "ui/seed_field.h"
 #include "ui/text_spin_box.h"
 #include "ui/tool_tip.h"
 
@@ -334,6 +335,21 @@ QWidget* App::build_options()
     existing_layout->setContentsMargins(6, 0, 0, 0);
     existing_layout->addWidget(existing_check);
     output_page->addWidget(existing_row, 3, 0, 1, 5, Qt::AlignLeft | Qt::AlignVCenter);
+    // The shuffle of the next job, the width of the page: the preview fills
+    // it, and a recorded seed typed there repeats a run.
+    auto* seed_label = new QLabel(QString(SeedField::kLabel) + ":");
+    seed_label->setContentsMargins(6, 3, 6, 3);
+    output_page->addWidget(seed_label, 4, 0, Qt::AlignRight | Qt::AlignVCenter);
+    seed_field = new SeedField;
+    seed_field->setMinimumWidth(char_width(seed_field, 22));
+    new ToolTip(seed_field, "The seed the photos are shuffled by: the preview's, which Create Grids then saves.\n"
+                            "Type the seed of a list of grids (its first line) to make the same grids again;\n"
+                            "empty for a new shuffle.");
+    auto* seed_holder = new QWidget;
+    auto* seed_padded = new QHBoxLayout(seed_holder);
+    seed_padded->setContentsMargins(0, 0, 6, 0);
+    seed_padded->addWidget(seed_field);
+    output_page->addWidget(seed_holder, 4, 1, 1, 4);
 
     // Watermark: how each grid's own mark is laid, then a line of text drawn
     // on every grid; two labelled controls a row, as on the other pages.

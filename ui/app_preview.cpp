@@ -12,6 +12,7 @@
 #include "ui/log_switch.h"
 #include "ui/preview_pager.h"
 #include "ui/preview_view.h"
+#include "ui/seed_field.h"
 
 namespace quillmere {
 
@@ -37,7 +38,10 @@ void App::start_preview_pager()
     }
     connect(previous_button, &QToolButton::clicked, preview_pager, [this] { preview_pager->step(-1); });
     connect(next_button, &QToolButton::clicked, preview_pager, [this] { preview_pager->step(1); });
-    connect(shuffle_button, &QToolButton::clicked, this, &App::start_preview);
+    connect(shuffle_button, &QToolButton::clicked, this, &App::shuffle_preview);
+    // A seed typed is another shuffle: the preview starts again at grid 1.
+    connect(seed_field, &SeedField::textEdited, preview_pager,
+            [this] { preview_pager->options_changed(PreviewPager::Change::plan); });
     connect(preview_view, &PreviewView::paging_key, preview_pager, [this](int key) {
         switch (key) {
         case Qt::Key_Left:
@@ -61,12 +65,25 @@ void App::start_preview_pager()
 
 void App::start_preview()
 {
+    open_preview(!seed_field->typed());
+}
+
+void App::shuffle_preview()
+{
+    seed_field->show_seed(std::nullopt);  // whatever it held, even text that is no seed
+    open_preview(true);
+}
+
+void App::open_preview(bool new_shuffle)
+{
     std::optional<JobParams> params = checked_params(JobMode::preview);
     if (!params)
         return;
-    // Each preview shows a fresh shuffle, kept for the run that may follow.
-    previewed_seed = draw_seed();
-    params->seed = previewed_seed;
+    // The shuffle shown is kept in the field for the run that may follow.
+    if (new_shuffle || !params->seed) {
+        params->seed = draw_seed();
+        seed_field->show_seed(params->seed);
+    }
     status("Generating preview…");
     preview_pager->open(std::move(*params));
 }
@@ -76,7 +93,11 @@ JobParams App::preview_params()
     JobParams params = read_params(JobMode::preview);
     if (const std::string problem = check_job_folders(params); !problem.empty())
         throw std::runtime_error(problem);
-    params.seed = previewed_seed;
+    // Emptied while a preview is shown: a new seed is drawn by a press on
+    // a button, never under the cursor of someone typing one.
+    if (!params.seed)
+        throw std::runtime_error(std::string(SeedField::kLabel) +
+                                 " is empty: type one, or press Shuffle for a new shuffle.");
     return params;
 }
 

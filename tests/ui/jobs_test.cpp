@@ -18,6 +18,7 @@
 #include "ui/flag_check_box.h"
 #include "ui/log_switch.h"
 #include "ui/preview_pager.h"
+#include "ui/seed_field.h"
 #include "ui/text_spin_box.h"
 
 namespace fs = std::filesystem;
@@ -71,6 +72,7 @@ protected:
             {"start number", ui.start_number_spin},
             {"number digits", ui.digits_spin},
             {"list of grids", ui.record_check},
+            {"seed", ui.seed_field},
             {"skip unreadable photos", ui.skip_check},
             {"cell fit", ui.fit_choice},
             {"turn photos upright", ui.upright_check},

@@ -11,6 +11,7 @@
 #include "ui/choice_box.h"
 #include "ui/preview_pager.h"
 #include "ui/preview_view.h"
+#include "ui/seed_field.h"
 
 namespace fs = std::filesystem;
 using namespace quillmere;
@@ -187,6 +188,58 @@ TEST_F(PreviewPaging, ShuffleShowsTheFirstGridOfANewPlanWhichTheRunThenSaves)
     const QColor saved = QImage(qtext(output / "shoot/1.jpg")).pixelColor(30, 30);
     EXPECT_NEAR(saved.red(), previewed.red(), 4);
     EXPECT_NEAR(saved.green(), previewed.green(), 4);
+}
+
+TEST_F(PreviewPaging, ATypedSeedRepeatsAPreviewByteForByteAndTheRunSavesItsGrids)
+{
+    ASSERT_TRUE(preview());
+    const QString seed = ui.seed_field->text();
+    ASSERT_FALSE(seed.isEmpty()) << "the preview's seed is not shown";
+    const QImage first = *ui.preview_grid;
+    ui.shuffle_button->click();
+    ASSERT_TRUE(wait_for_grid(1));
+    ASSERT_NE(ui.seed_field->text(), seed) << "Shuffle drew no new seed";
+
+    // Typed, the seed makes the preview's plan again, from its grid 1.
+    ui.seed_field->selectAll();
+    QTest::keyClicks(ui.seed_field, seed);
+    ASSERT_TRUE(process_until([&] { return !line().endsWith("Updating…") && *ui.preview_grid == first; }));
+    // Preview One Grid keeps a typed seed.
+    ui.next_button->click();
+    ASSERT_TRUE(wait_for_grid(2));
+    ui.preview_button->click();
+    ASSERT_TRUE(wait_for_grid(1));
+    EXPECT_EQ(ui.seed_field->text(), seed);
+    EXPECT_TRUE(*ui.preview_grid == first);
+
+    ui.run_button->click();
+    ASSERT_TRUE(process_until([&] { return status() == "Done. Created 6 grid(s)."; })) << status().toStdString();
+    EXPECT_TRUE(ui.log_panel->toPlainText().startsWith("Using the seed typed, " + seed + ".\n"));
+    const QColor saved = QImage(qtext(output / "shoot/1.jpg")).pixelColor(30, 30);
+    EXPECT_NEAR(saved.red(), first.pixelColor(30, 30).red(), 4);
+    // Done with, the seed leaves the field for a new shuffle, and stands there in grey.
+    EXPECT_TRUE(ui.seed_field->text().isEmpty());
+    EXPECT_TRUE(ui.seed_field->placeholderText().endsWith(seed));
+}
+
+TEST_F(PreviewPaging, ASeedThatDoesNotReadIsNamedOnTheLineAndStopsTheRun)
+{
+    ASSERT_TRUE(preview());
+    const QString bad = "12ab";
+    const QString why = "Repeat a run: seed: \"12ab\" is not a seed: a whole number from 0 to 18446744073709551615.";
+    ui.seed_field->selectAll();
+    QTest::keyClicks(ui.seed_field, bad);
+    ASSERT_TRUE(process_until([&] { return line() == why; })) << line().toStdString();
+    ui.run_button->click();
+    ASSERT_EQ(dialogs->shown->size(), 1u);
+    EXPECT_EQ(dialogs->shown->front().title, "Invalid Options");
+    EXPECT_EQ(dialogs->shown->front().text, why);
+
+    // Emptied, the field asks for a seed rather than drawing one under the cursor.
+    ui.seed_field->selectAll();
+    QTest::keyClick(ui.seed_field, Qt::Key_Delete);
+    ASSERT_TRUE(process_until([&] { return line().startsWith("Repeat a run: seed is empty"); })) << line().toStdString();
+    EXPECT_TRUE(ui.seed_field->text().isEmpty());
 }
 
 struct Failure {
