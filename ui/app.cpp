@@ -55,6 +55,8 @@ App::Parts App::parts()
     parts.start_number_spin = start_number_spin;
     parts.digits_spin = digits_spin;
     parts.record_check = record_check;
+    parts.record_file_entry = record_file_entry;
+    parts.record_file_button = record_file_button;
     parts.existing_check = existing_check;
     parts.seed_field = seed_field;
     parts.skip_check = skip_check;
@@ -137,6 +139,17 @@ void App::choose_watermark_folder()
 {
     if (const QString folder = ask_for_folder(Option::watermark, "Select Watermark Folder"); !folder.isEmpty())
         value(Option::watermark).set(folder);
+}
+
+void App::choose_record_file()
+{
+    // An entry that names no file yet opens the chooser at the output folder.
+    QString start = value(Option::record_file).get().trimmed();
+    if (start.isEmpty())
+        start = value(Option::output).get().trimmed();
+    const QString file = dialogs->choose_file_to_save(this, "Save the List of Grids As", start, "csv");
+    if (!file.isEmpty())
+        value(Option::record_file).set(file);
 }
 
 void App::show_about()

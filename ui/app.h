@@ -79,6 +79,8 @@ public:
         TextSpinBox* start_number_spin;
         TextSpinBox* digits_spin;
         FlagCheckBox* record_check;
+        QLineEdit* record_file_entry;
+        QPushButton* record_file_button;  // its "Browse…"
         FlagCheckBox* existing_check;
         SeedField* seed_field;
         FlagCheckBox* skip_check;
@@ -146,6 +148,8 @@ private:
     void choose_input_folder();
     void choose_output_folder();
     void choose_watermark_folder();
+    // The list of grids' file, the chooser opening at the one the entry names.
+    void choose_record_file();
     void show_about();
     void open_output_folder();
     void show_full_size_preview();
@@ -213,6 +217,8 @@ private:
     TextSpinBox* start_number_spin = nullptr;
     TextSpinBox* digits_spin = nullptr;
     FlagCheckBox* record_check = nullptr;
+    QLineEdit* record_file_entry = nullptr;
+    QPushButton* record_file_button = nullptr;
     FlagCheckBox* existing_check = nullptr;
     SeedField* seed_field = nullptr;  // the shuffle of the next job; empty: a new one
     FlagCheckBox* skip_check = nullptr;

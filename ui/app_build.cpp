@@ -323,8 +323,23 @@ QWidget* App::build_options()
     auto* max_kb_spin = new TextSpinBox(value(Option::max_kb), 0, 1000000);
     place(output_page, Option::max_kb, 1, 3, max_kb_spin, 10);
     shape_controls.insert(shape_controls.end(), {format_choice, quality_spin, max_kb_spin});
-    output_page->addWidget(build_check_row({{Option::record, &record_check}}), 2, 0, 1, 5,
-                           Qt::AlignLeft | Qt::AlignVCenter);
+    // The list of grids, and beside it the file it goes to. Like the folders,
+    // the file can be chosen while a job runs; the next run takes it.
+    QWidget* record_row = build_check_row({{Option::record, &record_check}});
+    record_file_entry = new QLineEdit;
+    value(Option::record_file).bind(record_file_entry);
+    record_file_entry->setPlaceholderText("grids.csv beside the grids");
+    record_file_entry->setMinimumWidth(char_width(record_file_entry, 16));
+    new ToolTip(record_file_entry, qt_text(option_row(Option::record_file).tooltip));
+    record_file_button = new QPushButton("Browse…");
+    connect(record_file_button, &QPushButton::clicked, this, &App::choose_record_file);
+    auto* record_layout = static_cast<QHBoxLayout*>(record_row->layout());
+    record_layout->addWidget(record_file_entry, 1);
+    record_layout->setSpacing(6);
+    record_layout->insertSpacing(1, 14);
+    record_layout->addWidget(record_file_button);
+    record_layout->setContentsMargins(6, 0, 6, 0);
+    output_page->addWidget(record_row, 2, 0, 1, 5);
     // Checked, a run keeps the grid files that are already there: started
     // again, a run cut short makes only the grids it had not saved.
     existing_check = new FlagCheckBox(value(Option::existing), qt_text(option_row(Option::existing).label),

@@ -76,6 +76,7 @@ PreviewPager::Change PreviewPager::change_of(Option option)
     case Option::quality:
     case Option::max_kb:
     case Option::existing:
+    case Option::record_file:
         break;
     }
     return Change::nothing;

@@ -16,7 +16,7 @@ enum class Option {
     mark_place, mark_size, mark_margin, mark_opacity, mark_on,
     mark_text, text_place, text_size, text_color, text_opacity, text_font, text_outline,
     layout, layout_columns, layout_rows, margin, format, quality, max_kb,
-    existing,
+    existing, record_file,
 };
 
 // How an option's text is read when a job starts and written in the settings file.
@@ -103,7 +103,7 @@ struct OptionRow {
     std::span<const OptionChoice> choices = {};  // a choice option's values; empty for any other
 };
 
-inline constexpr std::array<OptionRow, 38> kOptions = {{
+inline constexpr std::array<OptionRow, 39> kOptions = {{
     {Option::input, "input", "Input Folder", OptionKind::text, "", "", "DIR",
      "folder whose whole tree is scanned for images"},
     {Option::output, "output", "Output Folder", OptionKind::text, "", "", "DIR",
@@ -212,6 +212,11 @@ inline constexpr std::array<OptionRow, 38> kOptions = {{
      "Keeps a grid file that is already there instead of making it again, so a run that was cut short "
      "goes on where it ended when started again with the same seed.",
      "MODE", "a grid whose file exists: replace it, or skip it and keep the file", true, kExistingChoices},
+    // The command line names the record's file with --record FILE.csv.
+    {Option::record_file, "record_file", "List of grids file", OptionKind::text, "",
+     "Where the list of grids is written; empty for grids.csv beside the grids. A name without a folder is "
+     "put beside the grids.",
+     "", "", false},
 }};
 
 inline constexpr std::size_t kOptionCount = kOptions.size();

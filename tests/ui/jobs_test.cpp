@@ -337,6 +337,45 @@ TEST_F(JobsTest, ARunThatFailsOnItsWaySaysFailedAndKeepsItsErrorInTheLog)
     EXPECT_TRUE(ui.log_switch->is_open()) << "the log that says why stays closed";
 }
 
+TEST_F(JobsTest, TheListOfGridsGoesToTheFileChosenAndAFileTheJobReadsIsRefused)
+{
+    ui.record_check->click();
+    const fs::path chosen = work / "shop.csv";
+    dialogs->file_answers->append(qtext(chosen));
+    ui.record_file_button->click();
+    EXPECT_EQ(dialogs->chooser_starts->back(), qtext(output)) << "an empty entry opens at the output folder";
+    EXPECT_EQ(ui.record_file_entry->text(), qtext(chosen));
+    ASSERT_TRUE(start(ui.run_button));
+    EXPECT_EQ(app->parts().worker->params().record_path, chosen.string());
+    ASSERT_TRUE(wait_for_status("Done. Created 2 grid(s).")) << status().toStdString();
+    EXPECT_EQ(read_bytes(chosen).rfind("# seed: ", 0), 0u);
+    EXPECT_EQ(files_below(output), (std::vector<std::string>{"shoot/1.jpg", "shoot/2.jpg"}));
+    const OptionTexts saved =
+        options_from_settings(load_config({home / ".quillmere_config.json", home / ".tessvane_config.json"}));
+    EXPECT_EQ(saved[Option::record_file], chosen.string());
+
+    // Refused at the start (a folder) or by the plan (a photo behind a
+    // link), each is the run's error in a box.
+    fs::create_symlink(input / "0.jpg", work / "photo.csv");
+    const std::pair<fs::path, QString> refused[] = {
+        {work, "The list of grids '" + qtext(work) + "' is a folder: choose a file name ending in .csv."},
+        {work / "photo.csv", "The list of grids '" + qtext(work / "photo.csv") +
+                                 "' is one of the job's photos or watermarks: choose another file name ending in .csv."},
+    };
+    for (const auto& [file, text] : refused) {
+        SCOPED_TRACE(file.string());
+        dialogs->shown->clear();
+        ui.value(Option::record_file).set(qtext(file));
+        ui.run_button->click();
+        ASSERT_TRUE(process_until([&] { return !dialogs->shown->empty() && controls_locked(false); }));
+        ASSERT_EQ(dialogs->shown->size(), 1u);
+        EXPECT_EQ(dialogs->shown->front().title, "Error");
+        EXPECT_EQ(dialogs->shown->front().text, text);
+    }
+    EXPECT_TRUE(fs::is_symlink(work / "photo.csv"));
+    EXPECT_EQ(read_bytes(input / "0.jpg").substr(0, 2), "\xFF\xD8");
+}
+
 TEST_F(JobsTest, TheRunOptionsRowPadsListsSkipsAndIsRemembered)
 {
     // One of the two grids holds a photo that is no image.
