@@ -83,6 +83,8 @@ App::Parts App::parts()
     parts.previous_button = previous_button;
     parts.next_button = next_button;
     parts.shuffle_button = shuffle_button;
+    parts.go_to_entry = go_to_entry;
+    parts.save_preview_button = save_preview_button;
     parts.preview_pager = preview_pager;
     parts.preview_grid = &preview_full_size;
     parts.full_size_window = full_size_window;

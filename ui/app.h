@@ -38,6 +38,7 @@ class GridWorker;
 class LogPanel;
 class LogSwitch;
 class PreviewPager;
+class PreviewSaver;
 class PreviewView;
 class SeedField;
 struct PreviewPage;
@@ -107,6 +108,8 @@ public:
         QToolButton* previous_button;  // "◀"
         QToolButton* next_button;      // "▶"
         QToolButton* shuffle_button;
+        QLineEdit* go_to_entry;              // "Go to grid K"
+        QToolButton* save_preview_button;    // "Save preview as PNG…"
         PreviewPager* preview_pager;
         QLabel* preview_image;
         const QImage* preview_grid;  // the grid of the preview shown, as the worker made it
@@ -196,7 +199,13 @@ private:
     void show_page(const PreviewPage& page);
     void show_preview_failure(const QString& text);
     void clear_preview();
-    // Enables the paging buttons that lead somewhere.
+    // Shows the grid whose number the go-to entry holds, or says on the
+    // preview line why there is none.
+    void go_to_grid();
+    // Saves the grid shown as a PNG where the user chooses, off the window's thread.
+    void save_preview();
+    // Enables the preview's tools that lead somewhere: paging, going to a
+    // grid, saving the grid shown.
     void update_paging();
 
     // The capacity estimate, counted off the window's thread.
@@ -247,7 +256,10 @@ private:
     QToolButton* previous_button = nullptr;
     QToolButton* next_button = nullptr;
     QToolButton* shuffle_button = nullptr;
+    QLineEdit* go_to_entry = nullptr;
+    QToolButton* save_preview_button = nullptr;
     PreviewPager* preview_pager = nullptr;
+    PreviewSaver* preview_saver = nullptr;
     FullSizeWindow* full_size_window = nullptr;
     FolderDrops* folder_drops = nullptr;
     EstimateRunner* estimate_runner = nullptr;

@@ -239,7 +239,7 @@ QWidget* App::build_options()
         label->setContentsMargins(6, 3, 6, 3);
         grid->addWidget(label, row, column - 1, Qt::AlignRight | Qt::AlignVCenter);
         control->setFixedWidth(char_width(control, chars));
-        grid->addWidget(control, row, column, Qt::AlignLeft | Qt::AlignVCenter);
+        grid->addWidget(control, row, column, 1, columns, Qt::AlignLeft | Qt::AlignVCenter);
         if (const std::string_view tooltip = option_row(option).tooltip; !tooltip.empty())
             new ToolTip(control, qt_text(tooltip));
     };
@@ -521,10 +521,21 @@ QWidget* App::build_preview_panel()
     next_button = tool_button("▶", "Show the grid after this one (Right; End for the last).");
     shuffle_button = tool_button("Shuffle", "Shuffle the photos anew and show the first grid.\n"
                                             "Create Grids saves the grids of the shuffle previewed last.");
+    // Ctrl+G puts the focus in the go-to entry; Enter there shows the grid.
+    go_to_entry = new QLineEdit;
+    go_to_entry->setPlaceholderText("Go to");
+    go_to_entry->setFixedWidth(char_width(go_to_entry, 5));
+    new ToolTip(go_to_entry, "Go to grid K: type its number and press Enter (Ctrl+G).");
+    save_preview_button = tool_button("Save preview as PNG…",
+                                      "Save the grid shown, full size, as a PNG file (Ctrl+S).");
     tools->addWidget(previous_button);
     tools->addWidget(next_button);
     tools->addSpacing(6);
+    tools->addWidget(go_to_entry);
+    tools->addSpacing(6);
     tools->addWidget(shuffle_button);
+    tools->addSpacing(6);
+    tools->addWidget(save_preview_button);
     tools->addStretch(1);
     preview_view = new PreviewView;
     preview_view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -544,6 +555,15 @@ QWidget* App::build_preview_panel()
     preview_line->setContentsMargins(0, 4, 0, 4);
     panel_layout->addWidget(preview_line);
     connect(preview_view, &PreviewView::double_clicked, this, &App::show_full_size_preview);
+    connect(go_to_entry, &QLineEdit::returnPressed, this, &App::go_to_grid);
+    connect(save_preview_button, &QToolButton::clicked, this, &App::save_preview);
+    auto* go_to_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
+    connect(go_to_key, &QShortcut::activated, go_to_entry, [this] {
+        go_to_entry->setFocus(Qt::ShortcutFocusReason);
+        go_to_entry->selectAll();
+    });
+    auto* save_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(save_key, &QShortcut::activated, save_preview_button, &QToolButton::click);
     connect(fittings, &QButtonGroup::idClicked, preview_view, [this](int id) { preview_view->set_whole(id == 1); });
     panel_layout->addWidget(preview_view, 1);  // the picture takes the height
     return outer;

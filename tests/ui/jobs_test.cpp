@@ -102,6 +102,8 @@ protected:
         if (ui.cancel_button->isEnabled() != locked)
             return ::testing::AssertionFailure() << "Cancel is " << (locked ? "disabled" : "enabled");
         for (QLineEdit* edit : app->findChildren<QLineEdit*>()) {
+            if (edit == ui.go_to_entry)
+                continue;  // it follows the preview, which a run clears
             const bool inside_lockable = std::any_of(lockable.begin(), lockable.end(), [&](const auto& entry) {
                 return entry.second == edit || entry.second->isAncestorOf(edit);
             });

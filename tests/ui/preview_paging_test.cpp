@@ -242,6 +242,64 @@ TEST_F(PreviewPaging, ASeedThatDoesNotReadIsNamedOnTheLineAndStopsTheRun)
     EXPECT_TRUE(ui.seed_field->text().isEmpty());
 }
 
+TEST_F(PreviewPaging, GoToGridShowsTheGridTypedAndRefusesANumberOutsideThePlan)
+{
+    EXPECT_FALSE(ui.go_to_entry->isEnabled());
+    ASSERT_TRUE(preview());
+    ASSERT_TRUE(ui.go_to_entry->isEnabled());
+    QTest::keyClicks(ui.go_to_entry, "4");
+    QTest::keyClick(ui.go_to_entry, Qt::Key_Return);
+    ASSERT_TRUE(wait_for_grid(4));
+    const QImage fourth = *ui.preview_grid;
+
+    for (const char* typed : {"7", "0", "-1", "two"}) {
+        SCOPED_TRACE(typed);
+        ui.go_to_entry->selectAll();
+        QTest::keyClicks(ui.go_to_entry, typed);
+        QTest::keyClick(ui.go_to_entry, Qt::Key_Return);
+        EXPECT_EQ(line(), QString("Go to grid: there is no grid \"%1\"; this preview has grids 1 to 6.").arg(typed));
+        EXPECT_EQ(ui.preview_pager->wanted_grid(), 4) << "moved, not refused";
+    }
+    EXPECT_TRUE(*ui.preview_grid == fourth);
+}
+
+TEST_F(PreviewPaging, SavePreviewWritesTheGridShownFullSizeAndRefusesAPhotoOfTheJob)
+{
+    EXPECT_FALSE(ui.save_preview_button->isEnabled()) << "enabled with no preview";
+    ASSERT_TRUE(preview());
+    ui.next_button->click();
+    ASSERT_TRUE(wait_for_grid(2));
+    ASSERT_TRUE(ui.save_preview_button->isEnabled());
+
+    dialogs->file_answers->append(qtext(work / "grid two.png"));
+    ui.save_preview_button->click();
+    ASSERT_TRUE(process_until([&] { return status().startsWith("Preview saved as "); })) << status().toStdString();
+    EXPECT_EQ(dialogs->chooser_starts->back(), qtext(output / "grid-2.png"));
+    const QImage saved(qtext(work / "grid two.png"), "PNG");
+    ASSERT_EQ(saved.size(), QSize(60, 120));
+    EXPECT_TRUE(saved.convertToFormat(QImage::Format_RGB888) == ui.preview_grid->convertToFormat(QImage::Format_RGB888));
+
+    const std::string photo = read_bytes(input / "3.png");
+    const std::pair<fs::path, QString> refused[] = {
+        {input / "3.png", "The preview file '" + qtext(input / "3.png") +
+                              "' is one of the job's photos or watermarks: choose another file name ending in .png."},
+        {work, "The preview file '" + qtext(work) + "' is a folder: choose a file name ending in .png."},
+    };
+    for (const auto& [target, text] : refused) {
+        SCOPED_TRACE(target.string());
+        dialogs->shown->clear();
+        dialogs->file_answers->append(qtext(target));
+        ui.save_preview_button->click();
+        ASSERT_TRUE(process_until([&] { return !dialogs->shown->empty(); }));
+        EXPECT_EQ(dialogs->shown->front().title, "Error");
+        EXPECT_EQ(dialogs->shown->front().text, text);
+        EXPECT_EQ(status(), "Failed: " + text);
+        EXPECT_TRUE(ui.save_preview_button->isEnabled());
+    }
+    EXPECT_EQ(read_bytes(input / "3.png"), photo);
+    EXPECT_EQ(files_below(work / "shoot").size(), 12u) << "a temporary file was left";
+}
+
 struct Failure {
     const char* name;
     Option option;
