@@ -233,8 +233,10 @@ QWidget* App::build_options()
         option_pages->addTab(page, qt_text(kOptionPages[index].title));
         return grid;
     };
-    // The label left of the control, and the option's hover hint, if it has one.
-    const auto place = [&](QGridLayout* grid, Option option, int row, int column, QWidget* control, int chars) {
+    // The label left of the control, and the option's hover hint, if it has
+    // one. A control may span more columns of the page than its own.
+    const auto place = [&](QGridLayout* grid, Option option, int row, int column, QWidget* control, int chars,
+                           int columns = 1) {
         auto* label = new QLabel(label_text(option));
         label->setContentsMargins(6, 3, 6, 3);
         grid->addWidget(label, row, column - 1, Qt::AlignRight | Qt::AlignVCenter);
@@ -367,7 +369,8 @@ QWidget* App::build_options()
     output_page->addWidget(seed_holder, 4, 1, 1, 4);
 
     // Watermark: how each grid's own mark is laid, then a line of text drawn
-    // on every grid; two labelled controls a row, as on the other pages.
+    // on every grid; two labelled controls a row, as on the other pages, but
+    // the text, which has a row of its own so that a shop's line shows whole.
     QGridLayout* mark_page = new_page(3);
     struct MarkControl {
         Option option;
@@ -376,14 +379,15 @@ QWidget* App::build_options()
         int chars;
         int least = 0;  // a whole number's range
         int most = 0;
+        int columns = 1;
     };
     const MarkControl mark_controls_laid[] = {
-        {Option::mark_place, 0, 1, 23},          {Option::mark_on, 0, 3, 12},
-        {Option::mark_opacity, 1, 1, 6, 0, 100}, {Option::mark_size, 1, 3, 6, 1, 100},
-        {Option::mark_margin, 2, 1, 6, 0, 25},   {Option::mark_text, 3, 1, 20},
-        {Option::text_place, 3, 3, 13},          {Option::text_opacity, 4, 1, 6, 0, 100},
-        {Option::text_size, 4, 3, 6, 1, 100},    {Option::text_color, 5, 1, 12},
-        {Option::text_font, 5, 3, 13},
+        {Option::mark_place, 0, 1, 23},           {Option::mark_on, 0, 3, 12},
+        {Option::mark_opacity, 1, 1, 6, 0, 100},  {Option::mark_size, 1, 3, 6, 1, 100},
+        {Option::mark_margin, 2, 1, 6, 0, 25},    {Option::mark_text, 3, 1, 40, 0, 0, 4},
+        {Option::text_place, 4, 1, 13},           {Option::text_opacity, 4, 3, 6, 0, 100},
+        {Option::text_size, 5, 1, 6, 1, 100},     {Option::text_color, 5, 3, 12},
+        {Option::text_font, 6, 1, 13},
     };
     for (const MarkControl& laid : mark_controls_laid) {
         const OptionRow& row = option_row(laid.option);
@@ -397,11 +401,11 @@ QWidget* App::build_options()
             value(laid.option).bind(entry);
             control = entry;
         }
-        place(mark_page, laid.option, laid.row, laid.column, control, laid.chars);
+        place(mark_page, laid.option, laid.row, laid.column, control, laid.chars, laid.columns);
         mark_controls.push_back(control);
     }
     FlagCheckBox* outline_check = nullptr;
-    mark_page->addWidget(build_check_row({{Option::text_outline, &outline_check}}), 6, 0, 1, 5,
+    mark_page->addWidget(build_check_row({{Option::text_outline, &outline_check}}), 6, 2, 1, 3,
                          Qt::AlignLeft | Qt::AlignVCenter);
     mark_controls.push_back(outline_check);
 

@@ -72,4 +72,17 @@ TEST_F(WatermarkPage, EachControlExplainsItselfAndPickedValuesReachTheJobAndTheS
     EXPECT_EQ(saved["text_outline"], false);
 }
 
+TEST_F(WatermarkPage, TheTextMarkBoxShowsAShopLineWholeAtTheSmallestWindow)
+{
+    app->resize(940, 660);
+    app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+    ui.option_pages->setCurrentIndex(3);
+    auto* text = static_cast<QLineEdit*>(ui.mark_controls[5]);
+    ASSERT_TRUE(process_until([&] { return text->isVisible(); }));
+    text->setText("ACME Shop #{number} · {folder}");
+    text->end(false);  // a text wider than the box scrolls its start out of sight
+    EXPECT_EQ(text->cursorPositionAt(QPoint(text->rect().left() + 4, text->height() / 2)), 0);
+}
+
 }  // namespace
