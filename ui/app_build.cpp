@@ -535,12 +535,14 @@ QWidget* App::build_preview_panel()
     tools->addWidget(previous_button);
     tools->addWidget(next_button);
     tools->addSpacing(6);
-    tools->addWidget(go_to_entry);
-    tools->addSpacing(6);
     tools->addWidget(shuffle_button);
-    tools->addSpacing(6);
-    tools->addWidget(save_preview_button);
     tools->addStretch(1);
+    // A second row, so that the smallest window keeps the whole toolbar.
+    auto* more_tools = new QHBoxLayout;
+    more_tools->setSpacing(6);
+    more_tools->addWidget(go_to_entry);
+    more_tools->addWidget(save_preview_button);
+    more_tools->addStretch(1);
     preview_view = new PreviewView;
     preview_view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto* fittings = new QButtonGroup(preview_panel);
@@ -553,6 +555,7 @@ QWidget* App::build_preview_panel()
         tools->addWidget(button);
     }
     panel_layout->addLayout(tools);
+    panel_layout->addLayout(more_tools);
     // Which grid of the batch the picture is, and the file it is saved as.
     preview_line = new ElidedLabel;
     preview_line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

@@ -1,5 +1,6 @@
 #include "ui/choice_box.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
@@ -62,6 +63,8 @@ void ChoiceBox::showPopup()
     // watchers, its hover hint among them, the pointer has left it.
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(this, &leave);
+    // A choice's words may be wider than the box: the list shows them whole.
+    view()->setMinimumWidth(view()->sizeHintForColumn(0) + 2 * view()->frameWidth());
     QComboBox::showPopup();
 }
 

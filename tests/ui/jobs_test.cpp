@@ -360,7 +360,7 @@ TEST_F(JobsTest, TheListOfGridsGoesToTheFileChosenAndAFileTheJobReadsIsRefused)
     // link), each is the run's error in a box.
     fs::create_symlink(input / "0.jpg", work / "photo.csv");
     const std::pair<fs::path, QString> refused[] = {
-        {work, "The list of grids '" + qtext(work) + "' is a folder: choose a file name ending in .csv."},
+        {work.path(), "The list of grids '" + qtext(work.path()) + "' is a folder: choose a file name ending in .csv."},
         {work / "photo.csv", "The list of grids '" + qtext(work / "photo.csv") +
                                  "' is one of the job's photos or watermarks: choose another file name ending in .csv."},
     };

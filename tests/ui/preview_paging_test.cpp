@@ -283,7 +283,7 @@ TEST_F(PreviewPaging, SavePreviewWritesTheGridShownFullSizeAndRefusesAPhotoOfThe
     const std::pair<fs::path, QString> refused[] = {
         {input / "3.png", "The preview file '" + qtext(input / "3.png") +
                               "' is one of the job's photos or watermarks: choose another file name ending in .png."},
-        {work, "The preview file '" + qtext(work) + "' is a folder: choose a file name ending in .png."},
+        {work.path(), "The preview file '" + qtext(work.path()) + "' is a folder: choose a file name ending in .png."},
     };
     for (const auto& [target, text] : refused) {
         SCOPED_TRACE(target.string());
