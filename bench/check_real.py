@@ -82,11 +82,36 @@ def groups(photos, per):
     return [[photos[(g * per + k) % len(photos)] for k in range(per)] for g in range(count)]
 
 
+def photo_folder(folder, group):
+    """`folder`, emptied, holding links to the photos of `group` in order."""
+    os.makedirs(folder, exist_ok=True)
+    for old in os.listdir(folder):
+        os.remove(os.path.join(folder, old))
+    for k, photo in enumerate(group):
+        os.symlink(photo, os.path.join(folder, f"{k}-{os.path.basename(photo)}"))
+    return folder
+
+
+def small_layouts(photos, work):
+    """Each small layout in each fit: (name, per, size, fit, [(folder, group)]),
+    one folder below `work` per group of photos."""
+    for per, size in SMALL_LAYOUTS:
+        for fit in cell_reference.FITS:
+            name = f"{per}x{size[0]}x{size[1]}-{fit}"
+            folders = [(photo_folder(os.path.join(work, "small", name, f"g{g:02d}"), group), group)
+                       for g, group in enumerate(groups(photos, per))]
+            yield name, per, size, fit, folders
+
+
+def batch_command(batch, folder, per, size, fit, preview_png):
+    return [batch, "--input", folder, "--per", str(per), "--size", f"{size[0]}x{size[1]}", "--gap", "0",
+            "--bg", "white", "--fit", fit, "--preview", preview_png]
+
+
 def run_batch(batch, folder, per, size, fit, preview_png):
     if os.path.exists(preview_png):
         os.remove(preview_png)
-    subprocess.run([batch, "--input", folder, "--per", str(per), "--size", f"{size[0]}x{size[1]}", "--gap", "0",
-                    "--bg", "white", "--fit", fit, "--preview", preview_png], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(batch_command(batch, folder, per, size, fit, preview_png), check=True, stdout=subprocess.DEVNULL)
     with Image.open(preview_png) as im:
         return np.asarray(im.convert("RGB"))
 
@@ -97,62 +122,61 @@ def small_cells(photos, batch, work):
     full = {}
     for p in photos:
         with Image.open(p) as im:
-            full[p] = im.convert("RGB")
+            full[p] = np.asarray(im.convert("RGB"))
+    exact_cache = {}
+
+    def exact_scaled(p, scaled):
+        if (p, scaled) not in exact_cache:
+            exact_cache[(p, scaled)] = cell_reference.exact_scaled(full[p], scaled)
+        return exact_cache[(p, scaled)]
+
     rows = []
-    for per, size in SMALL_LAYOUTS:
+    for name, per, size, fit, folders in small_layouts(photos, work):
         geometry = gridplan.Geometry(size[0], size[1], per, 0)
-        for fit in cell_reference.FITS:
-            name = f"{per}x{size[0]}x{size[1]}-{fit}"
-            layout_rows = []
-            for g, group in enumerate(groups(photos, per)):
-                folder = os.path.join(work, "small", name, f"g{g:02d}")
-                os.makedirs(folder, exist_ok=True)
-                for old in os.listdir(folder):
-                    os.remove(os.path.join(folder, old))
-                for k, photo in enumerate(group):
-                    os.symlink(photo, os.path.join(folder, f"{k}-{os.path.basename(photo)}"))
-                preview = run_batch(batch, folder, per, size, fit, folder + ".png")
-                places = {p: cell_reference.placement(full[p].size, geometry.cell, fit) for p in set(group)}
-                exact = {p: cell_reference.exact_scaled(full[p], places[p][0]) for p in set(group)}
-                for i in range(per):
-                    x0, y0 = geometry.origin(i)
-                    cw, ch = geometry.cell
+        layout_rows = []
+        for g, (folder, group) in enumerate(folders):
+            preview = run_batch(batch, folder, per, size, fit, folder + ".png")
+            places = {p: cell_reference.placement(full[p].shape[1::-1], geometry.cell, fit) for p in set(group)}
+            exact = {p: exact_scaled(p, places[p][0]) for p in set(group)}
+            for i in range(per):
+                x0, y0 = geometry.origin(i)
+                cw, ch = geometry.cell
 
-                    def ours_for(p):
-                        scaled, window, (ox, oy) = places[p]
-                        return preview[y0 + oy:y0 + oy + window[3], x0 + ox:x0 + ox + window[2]] \
-                            if fit != "fill-smart" else preview[y0:y0 + ch, x0:x0 + cw]
+                def ours_for(p):
+                    scaled, window, (ox, oy) = places[p]
+                    return preview[y0 + oy:y0 + oy + window[3], x0 + ox:x0 + ox + window[2]] \
+                        if fit != "fill-smart" else preview[y0:y0 + ch, x0:x0 + cw]
 
-                    def window_for(p):
-                        """The window of p's exact scaling that the cell would show: for a
-                        smart fill, the one that matches best."""
-                        window = places[p][1]
-                        return cell_reference.best_window(ours_for(p), exact[p]) if fit == "fill-smart" else window
+                def window_for(p):
+                    """The window of p's exact scaling that the cell would show: for a
+                    smart fill, the one that matches best."""
+                    window = places[p][1]
+                    return cell_reference.best_window(ours_for(p), exact[p]) if fit == "fill-smart" else window
 
-                    def fits_shape(p):
-                        return all(a <= b for a, b in zip(ours_for(p).shape[:2], exact[p].shape[:2])) \
-                            if fit == "fill-smart" else \
-                            ours_for(p).shape == cell_reference.window_of(exact[p], places[p][1]).shape
+                def fits_shape(p):
+                    return all(a <= b for a, b in zip(ours_for(p).shape[:2], exact[p].shape[:2])) \
+                        if fit == "fill-smart" else \
+                        ours_for(p).shape == cell_reference.window_of(exact[p], places[p][1]).shape
 
-                    windows = {p: window_for(p) for p in set(group) if fits_shape(p)}
-                    photo = max(windows, key=lambda p: psnr(ours_for(p), cell_reference.window_of(exact[p], windows[p])))
-                    ours = ours_for(photo)
-                    scaled, window = places[photo][0], windows[photo]
-                    reference = cell_reference.window_of(exact[photo], window)
-                    vips = cell_reference.window_of(cell_reference.vips_scaled(photo, scaled), window)
-                    draft = cell_reference.window_of(cell_reference.pillow_draft_scaled(photo, scaled), window)
-                    layout_rows.append({"layout": name, "group": g, "photo": os.path.basename(photo),
-                                        "quillmere": psnr(ours, reference), "vips": psnr(vips, reference),
-                                        "pillow_draft": psnr(draft, reference)})
-            line = f"{name:24s} cell {geometry.cell[0]:3d}x{geometry.cell[1]:<3d}"
-            for tool in ("quillmere", "vips", "pillow_draft"):
-                values = sorted(r[tool] for r in layout_rows)
-                line += f"  {tool} lowest {values[0]:5.1f} p5 {np.percentile(values, 5):5.1f}"
-            for tool in ("vips", "pillow_draft"):
-                behind = sum(1 for r in layout_rows if r["quillmere"] < r[tool] - 0.05)
-                line += f"  behind {tool} {behind}/{len(layout_rows)}"
-            print(line, flush=True)
-            rows += layout_rows
+                windows = {p: window_for(p) for p in set(group) if fits_shape(p)}
+                photo = max(windows, key=lambda p: psnr(ours_for(p), cell_reference.window_of(exact[p], windows[p])))
+                ours = ours_for(photo)
+                scaled, window = places[photo][0], windows[photo]
+                reference = cell_reference.window_of(exact[photo], window)
+                vips = cell_reference.window_of(cell_reference.vips_scaled(photo, scaled), window)
+                draft = cell_reference.window_of(cell_reference.pillow_draft_scaled(photo, scaled), window)
+                layout_rows.append({"layout": name, "group": g, "photo": os.path.basename(photo),
+                                    "quillmere": psnr(ours, reference), "vips": psnr(vips, reference),
+                                    "pillow_draft": psnr(draft, reference)})
+        line = f"{name:24s} cell {geometry.cell[0]:3d}x{geometry.cell[1]:<3d}"
+        for tool in ("quillmere", "vips", "pillow_draft"):
+            values = sorted(r[tool] for r in layout_rows)
+            line += f"  {tool} lowest {values[0]:5.1f} p5 {np.percentile(values, 5):5.1f}"
+        for tool in ("vips", "pillow_draft"):
+            behind = sum(1 for r in layout_rows if r["quillmere"] < r[tool] - 0.05)
+            line += f"  behind {tool} {behind}/{len(layout_rows)}"
+        print(line, flush=True)
+        rows += layout_rows
     lowest = min(rows, key=lambda r: r["quillmere"])
     print(f"small cells: lowest {lowest['quillmere']:.1f} dB ({lowest['photo']} in {lowest['layout']})")
     return rows, lowest["quillmere"]
@@ -200,12 +224,7 @@ def main():
         mark = args.mark if marked else None
         name = f"{per}x{width}x{height}g{gap}u{upscale:g}{'w' if mark else ''}"
         for g, group in enumerate(groups(photos, per)):
-            folder = os.path.join(args.work, name, f"g{g:02d}")
-            os.makedirs(folder, exist_ok=True)
-            for old in os.listdir(folder):
-                os.remove(os.path.join(folder, old))
-            for k, photo in enumerate(group):
-                os.symlink(photo, os.path.join(folder, f"{k}-{os.path.basename(photo)}"))
+            folder = photo_folder(os.path.join(args.work, name, f"g{g:02d}"), group)
             preview_png = folder + ".png"
             if os.path.exists(preview_png):
                 os.remove(preview_png)

@@ -37,8 +37,10 @@ say() { printf '\n== %s (%ds)\n' "$*" $(($(date +%s) - started)); }
 # --- Tools ------------------------------------------------------------------
 say "Debian packages"
 # fonts-dejavu-core: the font the text marks are drawn in, by every tool alike;
-# webp: the floor's WebP encoder; strace: J4's system-call counts.
-packages=(fonts-dejavu-core hyperfine imagemagick libjpeg-turbo-progs python3-numpy python3-pil strace time webp xvfb)
+# webp: the floor's WebP encoder; strace: J4's system-call counts; libvips-tools:
+# vipsthumbnail, a peer on the real photographs' small cells.
+packages=(fonts-dejavu-core hyperfine imagemagick libjpeg-turbo-progs libvips-tools python3-numpy python3-pil strace time
+          webp xvfb)
 command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
 missing=()

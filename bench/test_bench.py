@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Checks of the benchmark's own arithmetic, so that a wrong figure is never
-blamed on the tools: grid geometry, the floor's decode scale, the peers' plan,
+blamed on the tools: grid geometry, the exact cell the real-photograph check
+measures small cells against, the floor's decode scale, the peers' plan,
 the marks' places (and that sharp and quillmere-batch, when installed and
 built, lay them where Pillow does), the Python estimate, Pillow's search for
 a file size and the check of size limits, the system-call counts per grid and
@@ -23,6 +24,7 @@ from PIL import Image
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "peers"))
 sys.path.insert(0, HERE)
+import cell_reference  # noqa: E402
 import estimate_reference  # noqa: E402
 import floor_plan  # noqa: E402
 import gridplan  # noqa: E402
@@ -101,6 +103,22 @@ class FillTest(unittest.TestCase):
             src.save(path)
             cell = np.asarray(pillow_plain.open_cell(path, (50, 50), gridplan.CellWork("fill")))
         self.assertTrue((cell[:, :, 0] < 8).all() and (cell[:, :, 2] > 247).all())
+
+
+class ExactCellTest(unittest.TestCase):
+    def test_lanczos3_in_float_agrees_with_pillow_to_its_rounding(self):
+        # Pillow rounds to 8 bits between its passes and uses integer
+        # coefficients: a level now and then, never more. A wrong centre, a
+        # kernel not stretched or edge taps not normalised would differ by
+        # tens of levels on this noise (kept off 0 and 255, where Pillow's
+        # clipping between the passes would differ on its own).
+        noise = np.random.default_rng(7).integers(64, 192, (61, 97, 3), dtype=np.uint8)
+        for scaled in [(23, 17), (97, 20), (7, 61), (50, 50), (130, 90)]:
+            with self.subTest(scaled=scaled):
+                ours = cell_reference.exact_scaled(noise, scaled).astype(int)
+                pillows = np.asarray(Image.fromarray(noise).resize(scaled, Image.LANCZOS)).astype(int)
+                self.assertEqual(ours.shape, pillows.shape)
+                self.assertLessEqual(np.abs(ours - pillows).max(), 1)
 
 
 class TaggedCorpusTest(unittest.TestCase):

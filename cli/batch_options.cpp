@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/options/number_reading.h"
+#include "engine/text/human_int.h"
 
 namespace quillmere {
 
@@ -84,6 +85,8 @@ std::string make_usage()
         if (!row.on_command_line)
             continue;
         std::string description(row.description);
+        if (row.range.bounded())
+            description += ", " + human_int(row.range.least) + " to " + human_int(row.range.most);
         if (!row.initial.empty() && row.kind != OptionKind::flag)
             description += " (default " + std::string(row.initial) + ")";
         usage += help_line(option_with_value(command_line_name(row), row.placeholder), description);

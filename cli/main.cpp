@@ -72,8 +72,11 @@ quillmere::Shard read_shard_option(const std::string& text)
 int estimate(const quillmere::OptionTexts& texts)
 {
     try {
-        const auto capacity = quillmere::estimate_capacity(texts);
-        std::printf("%s\n", quillmere::estimate_label(capacity).c_str());
+        const auto estimate = quillmere::estimate_grids(texts);
+        const auto grids = estimate ? std::optional(estimate->grids) : std::nullopt;
+        std::printf("%s\n", quillmere::estimate_label(grids).c_str());
+        if (const std::string short_line = quillmere::estimate_short_line(estimate); !short_line.empty())
+            std::printf("%s\n", short_line.c_str());
         return 0;
     } catch (const std::filesystem::filesystem_error& error) {
         print_error("Error: Cannot list the watermark folder: " + error.code().message());

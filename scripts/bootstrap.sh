@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  libvips-dev libpango1.0-dev libheif-dev liblcms2-dev libheif-examples libutf8proc-dev qt6-base-dev nlohmann-json3-dev zlib1g-dev
+  libvips-dev libheif-dev liblcms2-dev libheif-examples libutf8proc-dev qt6-base-dev nlohmann-json3-dev zlib1g-dev
   fonts-dejavu-core fontconfig
   libgtest-dev libgmock-dev
   clang libclang-rt-14-dev

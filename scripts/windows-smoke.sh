@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the Windows quillmere-batch.exe under Wine on a small tree whose folder
-# and file names are not ASCII, runs the Linux build on the same tree with the
-# same seed, and compares the grids: byte for byte, else by PSNR.
+# and file names are not ASCII (JPEG, PNG, WebP and HEIC photos), with a text
+# mark naming each grid's folder, runs the Linux build on the same tree with
+# the same seed, and compares the grids: byte for byte, else by PSNR.
 #
 #   scripts/windows-smoke.sh [LINUX_BATCH]
 #
@@ -15,12 +16,15 @@ windows_build="$root/build/windows"
 readonly wine=/usr/lib/wine/wine64
 readonly seed=20260321
 readonly least_psnr=45   # dB, where a library of another version decodes or encodes
+readonly text_font="DejaVu Sans Bold"
+readonly text_font_file=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 
 log() { printf '[windows-smoke] %s\n' "$*" >&2; }
 fail() { printf '[windows-smoke] error: %s\n' "$*" >&2; exit 1; }
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
+command -v vips >/dev/null || fail "the photos are made with vips: install Debian's libvips-tools"
 prefix=$(bash "$root/scripts/windows-deps.sh" | tail -n 1)
 [ -x "$linux_batch" ] || fail "no Linux quillmere-batch at $linux_batch"
 if [ ! -f "$windows_build/cli/quillmere-batch.exe" ]; then
@@ -35,6 +39,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     "$wine" wineboot --init >/dev/null 2>&1
 fi
 cp "$prefix/wine-only/bcryptprimitives.dll" "$WINEPREFIX/drive_c/windows/system32/"
+# The text is drawn in a font both systems have: the one the Linux build uses,
+# among the Windows fonts.
+cp "$text_font_file" "$WINEPREFIX/drive_c/windows/Fonts/"
 WINEPATH="$(windows_path "$prefix/bin");$(windows_path "$prefix/qt/bin")"
 export WINEPATH
 
@@ -49,8 +56,12 @@ vips copy "$work/rgb.v" "$tree/photo é1.jpg[Q=90]"
 vips rot "$work/rgb.v" "$tree/Tag 2 ñ/写真 2.png" d90
 vips flip "$work/rgb.v" "$tree/Tag 2 ñ/bild ü3.webp[Q=90]" horizontal
 vips invert "$work/rgb.v" "$tree/photo 4.jpg[Q=85]"
+# Four photos here, so that both of this folder's grids take every one of them.
+vips flip "$work/rgb.v" "$tree/Tag 2 ñ/handy ö5.heic[Q=90]" vertical
+vips rot "$work/rgb.v" "$tree/Tag 2 ñ/bild 6.jpg[Q=90]" d270
 
-options=(--seed "$seed" --per 2 --size 600x400 --requested 3)
+options=(--seed "$seed" --per 2 --size 600x400 --requested 3 --heif
+         --mark-text "{folder} {number}" --text-font "$text_font" --text-size 8 --text-outline)
 log "Linux: $linux_batch"
 "$linux_batch" --input "$tree" --output "$work/linux" "${options[@]}" >"$work/linux.log"
 log "Windows under Wine: $windows_build/cli/quillmere-batch.exe"

@@ -67,6 +67,7 @@ App::Parts App::parts()
     parts.mark_controls = mark_controls;
     parts.shape_controls = shape_controls;
     parts.estimate_label = estimate_label;
+    parts.short_folders_label = short_folders_label;
     parts.option_pages = option_pages;
     parts.preview_button = preview_button;
     parts.run_button = run_button;

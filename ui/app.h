@@ -93,6 +93,7 @@ public:
         // Custom layout, its columns and rows, margin, format, quality, max file size.
         std::vector<QWidget*> shape_controls;
         QLabel* estimate_label;
+        ElidedLabel* short_folders_label;  // the folders the watermarks leave short; empty for none
         QTabWidget* option_pages;
         QPushButton* preview_button;
         QPushButton* run_button;
@@ -241,6 +242,7 @@ private:
     TextSpinBox* layout_columns = nullptr;
     TextSpinBox* layout_rows = nullptr;
     QLabel* estimate_label = nullptr;
+    ElidedLabel* short_folders_label = nullptr;
     QTabWidget* option_pages = nullptr;  // Grid, Photos, Output (option_pages.h)
     QPushButton* preview_button = nullptr;
     QPushButton* run_button = nullptr;

@@ -133,9 +133,10 @@ void App::build_ui()
     folder_drops->watch_window();
 
     // Last of all, so that building itself runs no estimate.
-    for (const Option watched : {Option::input, Option::output, Option::watermark, Option::per, Option::heif,
-                                 Option::layout, Option::layout_columns, Option::layout_rows})
-        connect(&value(watched), &ObservableValue::written, this, &App::update_estimate);
+    for (const OptionRow& row : kOptions) {
+        if (row.reach.estimate)
+            connect(&value(row.option), &ObservableValue::written, this, &App::update_estimate);
+    }
 }
 
 QWidget* App::build_settings_column()
@@ -199,6 +200,8 @@ void App::add_folder_row(QGridLayout* grid, int row, Option option, void (App::*
     padded->setContentsMargins(6, 0, 6, 0);
     padded->addWidget(entry);
     grid->addWidget(holder, row, 1);
+    if (const std::string_view tooltip = option_row(option).tooltip; !tooltip.empty())
+        new ToolTip(entry, qt_text(tooltip));
     auto* browse = new QPushButton("Browse…");
     browse->setFixedWidth(char_width(browse, 12));
     connect(browse, &QPushButton::clicked, this, choose);
@@ -221,6 +224,10 @@ QWidget* App::build_options()
     option_pages = new QTabWidget;
     outer_layout->addWidget(option_pages);
 
+    // A whole number's box, stepping within the option's range for the window.
+    const auto spin_box = [this](Option option) {
+        return new TextSpinBox(value(option), option_row(option).window_range());
+    };
     // A page's grid of labelled controls: labels right-aligned left of their
     // controls, in pairs of columns, the last column taking the spare width.
     const auto new_page = [&](std::size_t index) {
@@ -248,7 +255,7 @@ QWidget* App::build_options()
 
     // Grid: the options every grid is made by, then what the folders allow.
     QGridLayout* grid_page = new_page(0);
-    requested_spin = new TextSpinBox(value(Option::requested), 1, 10000);
+    requested_spin = spin_box(Option::requested);
     place(grid_page, Option::requested, 0, 1, requested_spin, 10);
     QStringList per_choices;
     for (const int per : kImagesPerGrid)
@@ -265,8 +272,8 @@ QWidget* App::build_options()
     auto* layout_sides = new QWidget;
     auto* sides = new QHBoxLayout(layout_sides);
     sides->setContentsMargins(0, 0, 0, 0);
-    layout_columns = new TextSpinBox(value(Option::layout_columns), 1, 8);
-    layout_rows = new TextSpinBox(value(Option::layout_rows), 1, 8);
+    layout_columns = spin_box(Option::layout_columns);
+    layout_rows = spin_box(Option::layout_rows);
     for (auto [option, spin] : {std::pair{Option::layout_columns, layout_columns}, std::pair{Option::layout_rows, layout_rows}}) {
         spin->setFixedWidth(char_width(spin, 5));
         new ToolTip(spin, qt_text(option_row(option).tooltip));
@@ -275,14 +282,14 @@ QWidget* App::build_options()
     sides->addWidget(new QLabel("×"));
     sides->addWidget(layout_rows);
     grid_page->addWidget(layout_sides, 1, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    auto* margin_spin = new TextSpinBox(value(Option::margin), 0, 1000);
+    auto* margin_spin = spin_box(Option::margin);
     place(grid_page, Option::margin, 1, 3, margin_spin, 8);
     shape_controls = {layout_check, layout_columns, layout_rows, margin_spin};
     canvas_size_choice = new ChoiceBox(value(Option::size), kCanvasSizePresets, ChoiceBox::Typing::taken);
     place(grid_page, Option::size, 2, 1, canvas_size_choice, 12);
     upscale_choice = new ChoiceBox(value(Option::upscale), kUpscalePresets, ChoiceBox::Typing::taken);
     place(grid_page, Option::upscale, 2, 3, upscale_choice, 8);
-    gap_spin = new TextSpinBox(value(Option::gap), 0, 40);
+    gap_spin = spin_box(Option::gap);
     place(grid_page, Option::gap, 3, 1, gap_spin, 8);
     background_entry = new QLineEdit;
     value(Option::bg).bind(background_entry);
@@ -290,7 +297,7 @@ QWidget* App::build_options()
     auto* prefix = new QLineEdit;
     value(Option::prefix).bind(prefix);
     place(grid_page, Option::prefix, 4, 1, prefix, 24);
-    start_number_spin = new TextSpinBox(value(Option::startnum), 1, 1000000);
+    start_number_spin = spin_box(Option::startnum);
     place(grid_page, Option::startnum, 4, 3, start_number_spin, 10);
     // Tab reads the page row by row.
     QWidget* const grid_page_order[] = {requested_spin, per_grid_choice,  layout_check,     layout_columns,
@@ -301,6 +308,13 @@ QWidget* App::build_options()
     estimate_label = new QLabel("Max grids available: –");
     estimate_label->setContentsMargins(6, 4, 6, 0);
     grid_page->addWidget(estimate_label, 5, 0, 1, 4, Qt::AlignLeft);
+    // Under the figure, the folders the watermarks give fewer grids, cut to
+    // the page's width; the whole line shows on hover.
+    short_folders_label = new ElidedLabel;
+    short_folders_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    short_folders_label->setContentsMargins(6, 2, 6, 0);
+    short_folders_label->setStyleSheet("color: #9A5B00;");
+    grid_page->addWidget(short_folders_label, 6, 0, 1, 5);
 
     // Photos: how each photo is read and fitted into its cell.
     QGridLayout* photos_page = new_page(1);
@@ -315,14 +329,14 @@ QWidget* App::build_options()
 
     // Output: how the saved files are named, and what is written beside them.
     QGridLayout* output_page = new_page(2);
-    digits_spin = new TextSpinBox(value(Option::digits), 0, 6);
+    digits_spin = spin_box(Option::digits);
     place(output_page, Option::digits, 0, 1, digits_spin, 8);
     // The files' format, and how small they must be.
     auto* format_choice = new ChoiceBox(value(Option::format), option_row(Option::format).choices);
     place(output_page, Option::format, 0, 3, format_choice, 8);
-    auto* quality_spin = new TextSpinBox(value(Option::quality), 1, 100);
+    auto* quality_spin = spin_box(Option::quality);
     place(output_page, Option::quality, 1, 1, quality_spin, 8);
-    auto* max_kb_spin = new TextSpinBox(value(Option::max_kb), 0, 1000000);
+    auto* max_kb_spin = spin_box(Option::max_kb);
     place(output_page, Option::max_kb, 1, 3, max_kb_spin, 10);
     shape_controls.insert(shape_controls.end(), {format_choice, quality_spin, max_kb_spin});
     // The list of grids, and beside it the file it goes to. Like the folders,
@@ -377,17 +391,13 @@ QWidget* App::build_options()
         int row;
         int column;
         int chars;
-        int least = 0;  // a whole number's range
-        int most = 0;
-        int columns = 1;
+        int columns = 1;  // the grid columns the control spans
     };
     const MarkControl mark_controls_laid[] = {
-        {Option::mark_place, 0, 1, 23},           {Option::mark_on, 0, 3, 12},
-        {Option::mark_opacity, 1, 1, 6, 0, 100},  {Option::mark_size, 1, 3, 6, 1, 100},
-        {Option::mark_margin, 2, 1, 6, 0, 25},    {Option::mark_text, 3, 1, 40, 0, 0, 4},
-        {Option::text_place, 4, 1, 13},           {Option::text_opacity, 4, 3, 6, 0, 100},
-        {Option::text_size, 5, 1, 6, 1, 100},     {Option::text_color, 5, 3, 12},
-        {Option::text_font, 6, 1, 13},
+        {Option::mark_place, 0, 1, 23},   {Option::mark_on, 0, 3, 12},      {Option::mark_opacity, 1, 1, 6},
+        {Option::mark_size, 1, 3, 6},     {Option::mark_margin, 2, 1, 6},   {Option::mark_text, 3, 1, 40, 4},
+        {Option::text_place, 4, 1, 13},   {Option::text_opacity, 4, 3, 6},  {Option::text_size, 5, 1, 6},
+        {Option::text_color, 5, 3, 12},   {Option::text_font, 6, 1, 13},
     };
     for (const MarkControl& laid : mark_controls_laid) {
         const OptionRow& row = option_row(laid.option);
@@ -395,7 +405,7 @@ QWidget* App::build_options()
         if (row.kind == OptionKind::choice) {
             control = new ChoiceBox(value(laid.option), row.choices);
         } else if (row.kind == OptionKind::whole_number) {
-            control = new TextSpinBox(value(laid.option), laid.least, laid.most);
+            control = spin_box(laid.option);
         } else {
             auto* entry = new QLineEdit;
             value(laid.option).bind(entry);

@@ -65,14 +65,14 @@ void App::start_preview_pager()
     // read stops the preview, and the preview follows once it reads again.
     for (const OptionRow& row : kOptions) {
         connect(&value(row.option), &ObservableValue::written, preview_pager,
-                [this, change = PreviewPager::change_of(row.option)] { preview_pager->options_changed(change); });
+                [this, change = row.reach.preview] { preview_pager->options_changed(change); });
     }
     connect(previous_button, &QToolButton::clicked, preview_pager, [this] { preview_pager->step(-1); });
     connect(next_button, &QToolButton::clicked, preview_pager, [this] { preview_pager->step(1); });
     connect(shuffle_button, &QToolButton::clicked, this, &App::shuffle_preview);
     // A seed typed is another shuffle: the preview starts again at grid 1.
     connect(seed_field, &SeedField::textEdited, preview_pager,
-            [this] { preview_pager->options_changed(PreviewPager::Change::plan); });
+            [this] { preview_pager->options_changed(PreviewChange::plan); });
     connect(preview_view, &PreviewView::paging_key, preview_pager, [this](int key) {
         switch (key) {
         case Qt::Key_Left:

@@ -3,20 +3,20 @@
 #include <QLabel>
 #include <filesystem>
 
-#include "engine/estimate/capacity_estimate.h"
 
 namespace quillmere {
 
 EstimateRunner::EstimateRunner(QLabel* label, std::function<OptionTexts()> read_options, QObject* parent,
-                               Estimate estimate)
+                               Estimate estimate, QLabel* short_label)
     : QObject(parent),
       label_(label),
+      short_label_(short_label),
       read_options_(std::move(read_options)),
       estimate_(estimate ? std::move(estimate)
                          : [](const OptionTexts& options, const CancelFlag& cancel) {
-                               return estimate_capacity(options, &cancel);
+                               return estimate_grids(options, &cancel);
                            }),
-      last_figure_(label->text()),
+      last_outcome_{label->text(), short_label ? short_label->text() : QString()},
       thread_([this] { work_loop(); })
 {
     wait_.setSingleShot(true);
@@ -56,13 +56,15 @@ void EstimateRunner::hand_over()
     woken_.notify_one();
 }
 
-void EstimateRunner::show(std::uint64_t generation, const std::optional<QString>& text)
+void EstimateRunner::show(std::uint64_t generation, const std::optional<Outcome>& outcome)
 {
     if (generation != generation_)
         return;
-    if (text)
-        last_figure_ = *text;
-    label_->setText(last_figure_);
+    if (outcome)
+        last_outcome_ = *outcome;
+    label_->setText(last_outcome_.figure);
+    if (short_label_)
+        short_label_->setText(last_outcome_.short_line);
     Q_EMIT refreshed();
 }
 
@@ -77,9 +79,12 @@ void EstimateRunner::work_loop()
         pending_.reset();
         lock.unlock();
 
-        std::optional<QString> text;
+        std::optional<Outcome> outcome;
         try {
-            text = QString::fromStdString(estimate_label(estimate_(work.options, *work.cancel)));
+            const std::optional<EstimatedGrids> estimate = estimate_(work.options, *work.cancel);
+            outcome = Outcome{
+                QString::fromStdString(estimate_label(estimate ? std::optional(estimate->grids) : std::nullopt)),
+                QString::fromStdString(estimate_short_line(estimate))};
         } catch (const std::filesystem::filesystem_error&) {
             // A watermark folder that exists but cannot be listed: no figure.
         }
@@ -87,7 +92,7 @@ void EstimateRunner::work_loop()
         // newest request's. A call still queued when the runner goes is
         // dropped with it.
         QMetaObject::invokeMethod(
-            this, [this, generation = work.generation, text] { show(generation, text); }, Qt::QueuedConnection);
+            this, [this, generation = work.generation, outcome] { show(generation, outcome); }, Qt::QueuedConnection);
         lock.lock();
     }
 }

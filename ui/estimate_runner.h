@@ -11,6 +11,7 @@
 #include <optional>
 #include <thread>
 
+#include "engine/estimate/capacity_estimate.h"
 #include "engine/job/job_queue.h"
 #include "engine/job/option_table.h"
 
@@ -21,7 +22,8 @@ namespace quillmere {
 // Keeps the capacity estimate's label current without holding up the window.
 // Each request() shows "counting…" and restarts a short wait; when the wait
 // ends, the options of that moment are estimated on the runner's own thread,
-// and the label shows the figure once it is back on the window's thread. A
+// and the label shows the figure once it is back on the window's thread,
+// with the folders the watermarks leave short on a line of their own. A
 // request cancels the estimate still running for an older one, whose walk
 // stops at its next folder, and only the newest request's figure is shown.
 class EstimateRunner : public QObject {
@@ -29,15 +31,17 @@ class EstimateRunner : public QObject {
 public:
     // Estimates `options`; once `cancel` is raised, any answer will do. May
     // throw std::filesystem::filesystem_error, as estimate_capacity() does.
-    using Estimate = std::function<std::optional<std::int64_t>(const OptionTexts& options, const CancelFlag& cancel)>;
+    using Estimate =
+        std::function<std::optional<EstimatedGrids>(const OptionTexts& options, const CancelFlag& cancel)>;
 
     // How long the options must stay unchanged before they are estimated.
     static constexpr int kWaitMs = 250;
     static constexpr const char* kCountingText = "Max grids available: counting…";
 
-    // Estimates with estimate_capacity() unless told otherwise.
+    // Estimates with estimate_grids() unless told otherwise. `short_label`,
+    // when given, shows the folders left short (estimate_short_line()).
     EstimateRunner(QLabel* label, std::function<OptionTexts()> read_options, QObject* parent = nullptr,
-                   Estimate estimate = {});
+                   Estimate estimate = {}, QLabel* short_label = nullptr);
     // Cancels the estimate that runs and waits for the thread, which ends at
     // the walk's next folder.
     ~EstimateRunner() override;
@@ -57,19 +61,26 @@ private:
         std::shared_ptr<CancelFlag> cancel;
     };
 
+    // What the labels show of one estimate.
+    struct Outcome {
+        QString figure;
+        QString short_line;
+    };
+
     // On the window's thread.
     void hand_over();
-    // `text` is nothing when the watermark folder could not be listed: the
-    // label then goes back to the last figure it showed.
-    void show(std::uint64_t generation, const std::optional<QString>& text);
+    // `outcome` is nothing when the watermark folder could not be listed:
+    // the labels then go back to the last outcome they showed.
+    void show(std::uint64_t generation, const std::optional<Outcome>& outcome);
     // The runner's thread.
     void work_loop();
 
     QLabel* label_;
+    QLabel* short_label_;
     std::function<OptionTexts()> read_options_;
     Estimate estimate_;
     QTimer wait_;
-    QString last_figure_;
+    Outcome last_outcome_;
     // The newest request; an outcome of any other is stale.
     std::uint64_t generation_ = 0;
     // The cancel flag of the work handed over last.

@@ -33,55 +33,6 @@ PreviewPager::PreviewPager(std::function<JobParams()> read_params, QObject* pare
     connect(&settle_, &QTimer::timeout, this, &PreviewPager::replan);
 }
 
-PreviewPager::Change PreviewPager::change_of(Option option)
-{
-    switch (option) {
-    case Option::input:
-    case Option::output:
-    case Option::watermark:
-    case Option::requested:
-    case Option::per:
-    case Option::heif:
-    case Option::layout:
-    case Option::layout_columns:
-    case Option::layout_rows:
-        return Change::plan;
-    case Option::size:
-    case Option::upscale:
-    case Option::gap:
-    case Option::bg:
-    case Option::prefix:
-    case Option::startnum:
-    case Option::digits:
-    case Option::fit:
-    case Option::upright:
-    case Option::srgb:
-    case Option::mark_place:
-    case Option::mark_size:
-    case Option::mark_margin:
-    case Option::mark_opacity:
-    case Option::mark_on:
-    case Option::mark_text:
-    case Option::text_place:
-    case Option::text_size:
-    case Option::text_color:
-    case Option::text_opacity:
-    case Option::text_font:
-    case Option::text_outline:
-    case Option::margin:
-    case Option::format:
-        return Change::pixels;
-    case Option::record:
-    case Option::skip_unreadable:
-    case Option::quality:
-    case Option::max_kb:
-    case Option::existing:
-    case Option::record_file:
-        break;
-    }
-    return Change::nothing;
-}
-
 void PreviewPager::open(JobParams params)
 {
     settle_.stop();
@@ -122,20 +73,20 @@ void PreviewPager::show_grid(int grid)
     request(grid);
 }
 
-void PreviewPager::options_changed(Change change)
+void PreviewPager::options_changed(PreviewChange change)
 {
     if (!open_)
         return;
     pending_ = std::max(pending_, change);
     settle_.start();
-    if (change != Change::nothing)
+    if (change != PreviewChange::nothing)
         waiting_line();
 }
 
 void PreviewPager::replan()
 {
-    const Change change = std::exchange(pending_, Change::nothing);
-    const int grid = change == Change::plan ? 1 : wanted_;
+    const PreviewChange change = std::exchange(pending_, PreviewChange::nothing);
+    const int grid = change == PreviewChange::plan ? 1 : wanted_;
     JobParams params;
     try {
         params = read_params_();
@@ -148,7 +99,7 @@ void PreviewPager::replan()
         return;
     }
     const bool was_unreadable = std::exchange(unreadable_, false);
-    if (change == Change::nothing && !was_unreadable) {
+    if (change == PreviewChange::nothing && !was_unreadable) {
         params_ = std::move(params);  // nothing shown depends on what changed
         return;
     }

@@ -33,15 +33,6 @@ struct PreviewPage {
 class PreviewPager : public QObject {
     Q_OBJECT
 public:
-    // How an option change reaches the preview, from least to most.
-    enum class Change {
-        nothing,  // nothing shown, though the options may stop or start reading
-        pixels,   // the same photos in the same grids, drawn or named otherwise
-        plan,     // other photos or other grids: the position goes back to grid 1
-    };
-
-    static Change change_of(Option option);
-
     // How long options must stay unchanged before the preview follows them.
     static constexpr int kSettleMs = 300;
     // The grids kept for paging back.
@@ -65,7 +56,7 @@ public:
     void step(int by) { show_grid(wanted_ + by); }
     void show_last() { show_grid(total_); }
 
-    void options_changed(Change change);
+    void options_changed(PreviewChange change);
 
     int wanted_grid() const { return wanted_; }
     // The job of the plan paged through, with its seed.
@@ -97,7 +88,7 @@ private:
     std::function<JobParams()> read_params_;
     QTimer settle_;
     bool open_ = false;
-    Change pending_ = Change::nothing;  // the most a re-plan to come follows
+    PreviewChange pending_ = PreviewChange::nothing;  // the most a re-plan to come follows
     bool unreadable_ = false;  // the options did not read at the last re-plan
     JobParams params_;
     std::uint64_t plan_id_ = 0;

@@ -10,8 +10,8 @@
 
 namespace quillmere {
 
-TextSpinBox::TextSpinBox(ObservableValue& value, int minimum, int maximum, QWidget* parent)
-    : QAbstractSpinBox(parent), value_(value), minimum_(minimum), maximum_(maximum)
+TextSpinBox::TextSpinBox(ObservableValue& value, NumberRange range, QWidget* parent)
+    : QAbstractSpinBox(parent), value_(value), range_(range)
 {
     value_.bind(lineEdit());
 }
@@ -20,8 +20,8 @@ void TextSpinBox::stepBy(int steps)
 {
     // Text that is no number steps from the bottom of the range.
     const std::optional<int> current = read_whole_number(value_.get().toStdString());
-    const long long next = current ? static_cast<long long>(*current) + steps : minimum_;
-    value_.set(QString::number(std::clamp<long long>(next, minimum_, maximum_)));
+    const long long next = current ? static_cast<long long>(*current) + steps : range_.least;
+    value_.set(QString::number(std::clamp<long long>(next, range_.least, range_.most)));
     Q_EMIT stepped();
 }
 

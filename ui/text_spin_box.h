@@ -2,6 +2,8 @@
 
 #include <QAbstractSpinBox>
 
+#include "engine/job/option_table.h"
+
 namespace quillmere {
 
 class ObservableValue;
@@ -13,7 +15,10 @@ class ObservableValue;
 class TextSpinBox : public QAbstractSpinBox {
     Q_OBJECT
 public:
-    TextSpinBox(ObservableValue& value, int minimum, int maximum, QWidget* parent = nullptr);
+    TextSpinBox(ObservableValue& value, NumberRange range, QWidget* parent = nullptr);
+
+    // Where the steps stop.
+    NumberRange range() const { return range_; }
 
     void stepBy(int steps) override;
     QValidator::State validate(QString& input, int& pos) const override;
@@ -29,8 +34,7 @@ protected:
 
 private:
     ObservableValue& value_;
-    int minimum_;
-    int maximum_;
+    NumberRange range_;
 };
 
 }  // namespace quillmere

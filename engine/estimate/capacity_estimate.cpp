@@ -1,6 +1,7 @@
 #include "engine/estimate/capacity_estimate.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace {
 
 struct FolderCapacity {
     std::filesystem::path folder;
+    std::size_t photos;
     std::int64_t capacity;
 };
 
@@ -54,9 +56,9 @@ std::optional<int> photos_per_grid_of(const OptionTexts& options)
     return photos_per_grid_of(options[Option::per]);
 }
 
-std::optional<std::int64_t> estimate_for(std::string_view input_text, std::string_view watermark_text,
-                                         std::optional<int> photos_per_grid, ImageKinds kinds,
-                                         std::string_view output_text, const CancelFlag* cancel)
+std::optional<EstimatedGrids> estimate_for(std::string_view input_text, std::string_view watermark_text,
+                                             std::optional<int> photos_per_grid, ImageKinds kinds,
+                                             std::string_view output_text, const CancelFlag* cancel)
 {
     const std::string_view trimmed_input = trim_unicode_whitespace(input_text);
     const std::string_view trimmed_output = trim_unicode_whitespace(output_text);
@@ -75,33 +77,46 @@ std::optional<std::int64_t> estimate_for(std::string_view input_text, std::strin
     };
 
     std::vector<FolderCapacity> capacities;
-    std::int64_t image_total = 0;
+    EstimatedGrids estimate;
+    estimate.short_of_marks.per_grid = per;
     walk_image_folders(
         input,
         [&](WalkedFolder&& folder) {
             const auto capacity = static_cast<std::int64_t>(folder.image_count) / per;
             if (capacity == 0)
                 return;
-            capacities.push_back({std::move(folder.path), capacity});
-            image_total += capacity;
+            capacities.push_back({std::move(folder.path), folder.image_count, capacity});
+            estimate.grids += capacity;
         },
         ImageList::count_only, enter, kinds);
     if (cancel && cancel->load())
         return std::nullopt;
     if (!names_folder(watermark))
-        return image_total;
+        return estimate;
 
+    // A folder whose key names a subfolder pool counts against that whole
+    // pool; the others share the top-level pool in walk order until it runs
+    // out (so their order does not change the sum).
     const WatermarkPools pools = build_watermark_map(watermark, kinds);
-    std::int64_t estimate = 0;
-    std::int64_t unmatched_capacity = 0;
-    for (const auto& [folder, capacity] : capacities) {
-        if (auto match = pools.subfolder_map.find(folder_key(folder)); match != pools.subfolder_map.end())
-            estimate += std::min(capacity, static_cast<std::int64_t>(match->second.size()));
-        else
-            unmatched_capacity += capacity;
+    estimate.grids = 0;
+    auto top_level_left = static_cast<std::int64_t>(pools.top_level_images.size());
+    for (const auto& [folder, photos, capacity] : capacities) {
+        const PathList* pool = pool_for(folder, pools);
+        std::int64_t given = 0;
+        if (pool == &pools.top_level_images) {
+            given = std::min(capacity, top_level_left);
+            top_level_left -= given;
+        } else if (pool) {
+            given = std::min(capacity, static_cast<std::int64_t>(pool->size()));
+        }
+        estimate.grids += given;
+        if (given < capacity)
+            estimate.short_of_marks.note({folder, photos, static_cast<int>(std::min<std::int64_t>(capacity, INT_MAX)),
+                                          static_cast<int>(given),
+                                          pool ? ShortFolder::Cause::pool_used_up : ShortFolder::Cause::no_pool,
+                                          pool ? pool_name(pool, pools) : std::string()});
     }
-    // Folders without a matching subfolder share the top-level watermarks.
-    return estimate + std::min(unmatched_capacity, static_cast<std::int64_t>(pools.top_level_images.size()));
+    return estimate;
 }
 
 }  // namespace
@@ -110,10 +125,12 @@ std::optional<std::int64_t> estimate_capacity(std::string_view input_text, std::
                                               std::string_view per_text, ImageKinds kinds,
                                               std::string_view output_text, const CancelFlag* cancel)
 {
-    return estimate_for(input_text, watermark_text, photos_per_grid_of(per_text), kinds, output_text, cancel);
+    const std::optional<EstimatedGrids> estimate =
+        estimate_for(input_text, watermark_text, photos_per_grid_of(per_text), kinds, output_text, cancel);
+    return estimate ? std::optional(estimate->grids) : std::nullopt;
 }
 
-std::optional<std::int64_t> estimate_capacity(const OptionTexts& options, const CancelFlag* cancel)
+std::optional<EstimatedGrids> estimate_grids(const OptionTexts& options, const CancelFlag* cancel)
 {
     return estimate_for(options[Option::input], options[Option::watermark], photos_per_grid_of(options),
                         image_kinds(is_flag_on(options, Option::heif)), options[Option::output], cancel);
@@ -122,6 +139,12 @@ std::optional<std::int64_t> estimate_capacity(const OptionTexts& options, const 
 std::string estimate_label(std::optional<std::int64_t> estimate)
 {
     return "Max grids available: " + (estimate ? human_int(*estimate) : std::string("–"));
+}
+
+std::string estimate_short_line(const std::optional<EstimatedGrids>& estimate)
+{
+    return estimate && !estimate->short_of_marks.empty() ? short_of_marks_line(estimate->short_of_marks)
+                                                        : std::string();
 }
 
 }  // namespace quillmere

@@ -8,8 +8,16 @@
 #include "engine/files/image_kinds.h"
 #include "engine/job/job_queue.h"
 #include "engine/job/option_table.h"
+#include "engine/plan/short_folders.h"
 
 namespace quillmere {
+
+// What the folders allow: the grids, and the folders the watermarks give
+// fewer grids than their photos allow.
+struct EstimatedGrids {
+    std::int64_t grids = 0;
+    ShortFolders short_of_marks;
+};
 
 // How many grids the folders allow, from the disk as it is now; nothing when
 // the estimate cannot be given ("–"): an input text that names no folder, or
@@ -41,9 +49,16 @@ std::optional<std::int64_t> estimate_capacity(std::string_view input_text, std::
 // output and watermark folders, images per grid and the phone formats flag;
 // with the custom layout on, its columns times rows photos per grid instead
 // of images per grid, and nothing when it cannot be used (custom_layout()).
-std::optional<std::int64_t> estimate_capacity(const OptionTexts& options, const CancelFlag* cancel = nullptr);
+// Its folders left short are named in walk order: a folder under a subfolder
+// pool smaller than its capacity, and the folders the top-level pool runs
+// out for (or that no pool serves).
+std::optional<EstimatedGrids> estimate_grids(const OptionTexts& options, const CancelFlag* cancel = nullptr);
 
 // "Max grids available: 1,234", or "Max grids available: –" for nothing.
 std::string estimate_label(std::optional<std::int64_t> estimate);
+
+// The estimate's folders left short by the watermarks (short_of_marks_line());
+// empty when there are none.
+std::string estimate_short_line(const std::optional<EstimatedGrids>& estimate);
 
 }  // namespace quillmere

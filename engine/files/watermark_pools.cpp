@@ -63,4 +63,15 @@ const PathList* pool_for(const std::filesystem::path& folder, const WatermarkPoo
     return nullptr;
 }
 
+std::string pool_name(const PathList* pool, const WatermarkPools& pools)
+{
+    if (pool == &pools.top_level_images)
+        return "the top-level watermarks";
+    for (const auto& [key, marks] : pools.subfolder_map) {
+        if (&marks == pool)
+            return "the watermarks of subfolder '" + key + "'";
+    }
+    return "its watermarks";
+}
+
 }  // namespace quillmere

@@ -45,4 +45,8 @@ std::string folder_key(const std::filesystem::path& folder);
 // none (nullptr). Never falls back from a used-up subfolder list.
 const PathList* pool_for(const std::filesystem::path& folder, const WatermarkPools& pools);
 
+// `pool` (one of `pools`' lists) as a user names it: "the top-level
+// watermarks", "the watermarks of subfolder 'cats'".
+std::string pool_name(const PathList* pool, const WatermarkPools& pools);
+
 }  // namespace quillmere

@@ -15,13 +15,11 @@ namespace quillmere {
 
 namespace {
 
-// The text's coverage, one band, drawn once at the fitted size; resampled
+// The text's coverage, one band, as it was drawn measuring it; resampled
 // down when even the smallest font is larger than the room.
-vips::VImage rendered(const FittedText& fit, const std::string& font)
+vips::VImage rendered(const FittedText& fit)
 {
-    const std::string font_name = rendered_font(font, fit.font_px);
-    const vips::VImage coverage =
-        vips::VImage::text(fit.markup.c_str(), vips::VImage::option()->set("font", font_name.c_str())->set("dpi", 72));
+    const vips::VImage& coverage = fit.coverage;
     const double shrink = std::min(static_cast<double>(fit.most.width) / coverage.width(),
                                    static_cast<double>(fit.most.height) / coverage.height());
     if (shrink >= 1)
@@ -88,7 +86,7 @@ vips::VImage draw_text_mark(const vips::VImage& grid, const std::string& text, c
     if (!fit)
         return grid;
     return with_vips_context("Cannot draw the text mark \"" + quoted_part(printable_line(text)) + "\"", [&] {
-        const GreyPlane coverage = padded(rendered(*fit, layout.style.font), fit->outline);
+        const GreyPlane coverage = padded(rendered(*fit), fit->outline);
         const vips::VImage layer = text_layer(coverage, fit->outline, layout);
         const PixelSize box{layer.width(), layer.height()};
         // Anchored in each area by its own size: scaled up with the grid,

@@ -15,12 +15,6 @@ namespace quillmere {
 
 namespace {
 
-constexpr int kMaxNumberDigits = 6;
-// Bounds that no real grid comes near; the margin's true bound, cells of at
-// least one pixel, is checked with the canvas (make_grid_spec()).
-constexpr int kMaxMargin = 1'000'000;
-constexpr int kMaxFileKb = 1'000'000;
-
 [[noreturn]] void refuse(const OptionTexts& options, Option option, const std::string& why)
 {
     const OptionRow& row = option_row(option);
@@ -64,13 +58,14 @@ Enum chosen_as(const OptionTexts& options, Option option, const std::array<Optio
     return static_cast<Enum>(&chosen(options, option) - all.data());
 }
 
-// A whole number from `lowest` to `highest`.
-int whole_number_within(const OptionTexts& options, Option option, int lowest, int highest)
+// A whole number within the option's range.
+int whole_number_within(const OptionTexts& options, Option option)
 {
     const int value = whole_number(options, option);
-    if (value < lowest || value > highest)
+    const NumberRange range = option_row(option).range;
+    if (value < range.least || value > range.most)
         refuse(options, option,
-               "is out of range (" + std::to_string(lowest) + " to " + std::to_string(highest) + ").");
+               "is out of range (" + std::to_string(range.least) + " to " + std::to_string(range.most) + ").");
     return value;
 }
 
@@ -85,9 +80,9 @@ ImageMarkStyle image_mark_style(const OptionTexts& options)
 {
     ImageMarkStyle style;
     style.place = chosen_as<MarkPlace>(options, Option::mark_place, kMarkPlaceChoices);
-    style.size = whole_number_within(options, Option::mark_size, 1, 100);
-    style.margin = whole_number_within(options, Option::mark_margin, 0, 25);
-    style.opacity = whole_number_within(options, Option::mark_opacity, 0, 100);
+    style.size = whole_number_within(options, Option::mark_size);
+    style.margin = whole_number_within(options, Option::mark_margin);
+    style.opacity = whole_number_within(options, Option::mark_opacity);
     style.on = chosen_as<MarkOn>(options, Option::mark_on, kMarkOnChoices);
     return style;
 }
@@ -99,9 +94,9 @@ TextMarkStyle text_mark_style(const OptionTexts& options)
     if (!trim_unicode_whitespace(text).empty())
         style.text = text;
     style.place = chosen_as<MarkPlace>(options, Option::text_place, kMarkPlaceChoices);
-    style.size = whole_number_within(options, Option::text_size, 1, 100);
+    style.size = whole_number_within(options, Option::text_size);
     style.color = trimmed_or_initial(options, Option::text_color);
-    style.opacity = whole_number_within(options, Option::text_opacity, 0, 100);
+    style.opacity = whole_number_within(options, Option::text_opacity);
     style.font = trimmed_or_initial(options, Option::text_font);
     style.outline = is_flag_on(options, Option::text_outline);
     return style;
@@ -126,8 +121,8 @@ std::optional<Layout> custom_layout(const OptionTexts& options)
 {
     if (!is_flag_on(options, Option::layout))
         return std::nullopt;
-    const Layout layout{whole_number_within(options, Option::layout_columns, 1, kMaxLayoutSide),
-                        whole_number_within(options, Option::layout_rows, 1, kMaxLayoutSide)};
+    const Layout layout{whole_number_within(options, Option::layout_columns),
+                        whole_number_within(options, Option::layout_rows)};
     if (!is_usable_layout(layout))
         throw InvalidOptions("Custom layout 1 x 1 has one cell: a grid needs at least two.");
     return layout;
@@ -148,7 +143,7 @@ JobParams collect_job_params(const OptionTexts& options, JobMode mode)
     // Any start number below 1 becomes 1, however far below.
     const std::optional<int> start = read_whole_number_saturated(options[Option::startnum]);
     params.start_number = start && *start < 1 ? 1 : whole_number(options, Option::startnum);
-    params.number_digits = whole_number_within(options, Option::digits, 0, kMaxNumberDigits);
+    params.number_digits = whole_number_within(options, Option::digits);
     params.input_path = trimmed(options[Option::input]);
     params.output_path = trimmed(options[Option::output]);
     params.watermark_path = trimmed(options[Option::watermark]);
@@ -161,10 +156,10 @@ JobParams collect_job_params(const OptionTexts& options, JobMode mode)
     params.mark = image_mark_style(options);
     params.text_mark = text_mark_style(options);
     params.layout = custom_layout(options);
-    params.margin = whole_number_within(options, Option::margin, 0, kMaxMargin);
+    params.margin = whole_number_within(options, Option::margin);
     params.format = chosen_as<OutputFormat>(options, Option::format, kFormatChoices);
-    params.quality = whole_number_within(options, Option::quality, 1, 100);
-    params.max_kb = whole_number_within(options, Option::max_kb, 0, kMaxFileKb);
+    params.quality = whole_number_within(options, Option::quality);
+    params.max_kb = whole_number_within(options, Option::max_kb);
     params.existing = chosen_as<ExistingGrids>(options, Option::existing, kExistingChoices);
     if (mode == JobMode::run && is_flag_on(options, Option::record)) {
         // A relative name is taken beside the grids, wherever the program was started.

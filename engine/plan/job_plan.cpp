@@ -30,25 +30,6 @@ std::span<const std::filesystem::path> reserve(const PathList& pool, int count,
     return taken;
 }
 
-// The pool `pool` of `pools` as a user names it.
-std::string pool_name(const PathList* pool, const WatermarkPools& pools)
-{
-    if (pool == &pools.top_level_images)
-        return "the top-level watermarks";
-    for (const auto& [key, marks] : pools.subfolder_map) {
-        if (&marks == pool)
-            return "the watermarks of subfolder '" + key + "'";
-    }
-    return "its watermarks";
-}
-
-void note_left_out(JobPlan& plan, LeftOutFolder&& folder)
-{
-    ++plan.left_out_count;
-    if (plan.left_out.size() < JobPlan::kMostLeftOutNamed)
-        plan.left_out.push_back(std::move(folder));
-}
-
 // Sends the walk's count after the first folder, then at most every tenth
 // of a second, and at the end.
 class WalkCount {
@@ -119,6 +100,7 @@ JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19
     long long next_number = std::max(1, params.start_number);
     const auto per = static_cast<std::size_t>(photos_per_grid(params));
     WalkCount walk_count(report);
+    plan.left_out.per_grid = plan.short_of_marks.per_grid = static_cast<int>(per);
 
     const auto enter = [&](const std::filesystem::path& folder) {
         if (cancel && cancel->load())
@@ -135,7 +117,7 @@ JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19
         walk_count.add_folder(folder.image_count);
         if (folder.images.size() < per) {
             if (!folder.images.empty())
-                note_left_out(plan, {folder.path, folder.images.size(), 0, LeftOutFolder::Cause::too_few_photos, {}});
+                plan.left_out.note({folder.path, folder.images.size(), 0, 0, ShortFolder::Cause::too_few_photos, {}});
             return;
         }
         auto count = static_cast<int>(std::min<std::size_t>(std::max(params.requested_num_grids, 0),
@@ -144,10 +126,17 @@ JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19
         if (pools) {
             const PathList* pool = pool_for(folder.path, *pools);
             marks = pool ? reserve(*pool, count, next_free) : std::span<const std::filesystem::path>{};
-            if (count > 0 && marks.empty())
-                note_left_out(plan, {folder.path, folder.images.size(), count,
-                                     pool ? LeftOutFolder::Cause::pool_used_up : LeftOutFolder::Cause::no_pool,
-                                     pool ? pool_name(pool, *pools) : std::string()});
+            if (static_cast<int>(marks.size()) < count) {
+                ShortFolder short_folder{folder.path,
+                                         folder.images.size(),
+                                         count,
+                                         static_cast<int>(marks.size()),
+                                         pool ? ShortFolder::Cause::pool_used_up : ShortFolder::Cause::no_pool,
+                                         pool ? pool_name(pool, *pools) : std::string()};
+                if (marks.empty())
+                    plan.left_out.note(ShortFolder(short_folder));
+                plan.short_of_marks.note(std::move(short_folder));
+            }
             count = static_cast<int>(marks.size());
         }
         // A folder left without grids draws its shuffle all the same, so that

@@ -15,6 +15,7 @@
 #include "engine/job/job_message.h"
 #include "engine/job/job_params.h"
 #include "engine/job/job_queue.h"
+#include "engine/plan/short_folders.h"
 
 namespace quillmere {
 
@@ -45,29 +46,12 @@ struct PlannedFolder {
     std::filesystem::path photo(std::size_t at) const { return root / photos[at]; }
 };
 
-// A folder with photos that gets no grids, and why.
-struct LeftOutFolder {
-    enum class Cause {
-        too_few_photos,  // fewer than a grid takes
-        no_pool,         // watermarking, and no pool serves the folder
-        pool_used_up,    // watermarking, and earlier folders took its pool's marks
-    };
-    std::filesystem::path root;
-    std::size_t photos = 0;
-    int grids_possible = 0;  // as many as the photos and the request allow
-    Cause cause = Cause::too_few_photos;
-    std::string pool;        // the pool it draws on, as a user names it; empty for no_pool
-};
-
 // Every grid of a job, in the order they are made and numbered.
 struct JobPlan {
-    // How many folders left without grids are named, the first in walk order.
-    static constexpr std::size_t kMostLeftOutNamed = 5;
-
     std::vector<PlannedFolder> folders;
     int total_tasks = 0;
-    std::vector<LeftOutFolder> left_out;  // the first kMostLeftOutNamed folders with photos that get no grid
-    long long left_out_count = 0;         // all of them
+    ShortFolders left_out;        // the folders with photos that get no grid, in walk order
+    ShortFolders short_of_marks;  // the folders the watermarks give fewer grids than requested and photos allow
     // Every folder the walk read, by identity, so that an output folder that
     // is one of them is caught before anything is written there.
     std::map<FileIdentity, std::filesystem::path> input_folders;

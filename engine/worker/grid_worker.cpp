@@ -187,6 +187,8 @@ void GridWorker::run_job()
         (kept_ > 0 ? "; " + human_int(kept_) + " kept" : "") +
         (params_.skip_unreadable ? "; " + human_int(static_cast<long long>(skipped_photos_.size())) + " skipped."
                                  : "."));
+    if (!job_.plan.short_of_marks.empty())
+        log("⚠ " + short_of_marks_line(job_.plan.short_of_marks));
     send_done(done_, total_tasks_);
 }
 

@@ -39,32 +39,6 @@ PreparedJob prepare_job(const JobParams& params, std::uint64_t seed, const Cance
     return job;
 }
 
-namespace {
-
-std::string counted(long long count, const char* one, const char* many)
-{
-    return human_int(count) + " " + (count == 1 ? one : many);
-}
-
-std::string left_out_text(const LeftOutFolder& folder, int per_grid)
-{
-    const std::string name = "'" + path_text(folder.root) + "'";
-    switch (folder.cause) {
-    case LeftOutFolder::Cause::too_few_photos:
-        return name + " has " + counted(static_cast<long long>(folder.photos), "photo", "photos") +
-               ", fewer than the " + std::to_string(per_grid) + " a grid takes";
-    case LeftOutFolder::Cause::no_pool:
-        return name + ": 0 of " + counted(folder.grids_possible, "grid", "grids") +
-               ": no watermark subfolder has its name and the watermark folder has none at its top level";
-    case LeftOutFolder::Cause::pool_used_up:
-        return name + ": 0 of " + counted(folder.grids_possible, "grid", "grids") + ": " + folder.pool +
-               " are used up (each is used once)";
-    }
-    return name;
-}
-
-}  // namespace
-
 std::string no_grids_text(const JobPlan& plan, const JobParams& params)
 {
     const std::string start = "No grids to create. ";
@@ -72,13 +46,7 @@ std::string no_grids_text(const JobPlan& plan, const JobParams& params)
         return start + "How many grids to try is " + std::to_string(params.requested_num_grids) + ".";
     if (plan.left_out.empty())
         return start + "No folder holds a photo.";
-    std::string causes;
-    for (const LeftOutFolder& folder : plan.left_out)
-        causes += (causes.empty() ? "" : "; ") + left_out_text(folder, photos_per_grid(params));
-    const long long more = plan.left_out_count - static_cast<long long>(plan.left_out.size());
-    if (more > 0)
-        causes += "; and " + counted(more, "more folder", "more folders");
-    return start + causes + ".";
+    return start + short_folders_text(plan.left_out) + ".";
 }
 
 std::string planning_text(const PlanningMessage& so_far)

@@ -1,6 +1,7 @@
 #include "engine/worker/rgb_images.h"
 
 #include "engine/decode/decode.h"
+#include "engine/grid/cell_placement.h"
 #include "engine/library/library_image.h"
 #include "engine/library/save.h"
 #include "engine/library/vips_errors.h"
@@ -17,7 +18,14 @@ RgbImage scaled_rgb_image(const RgbImage& image, int width, int height)
 RgbImage decode_rgb_image(const std::filesystem::path& path, int target_width, int target_height)
 {
     return with_vips_context("Cannot read image", [&] {
-        return to_rgb_image(decode_image(path, Alpha::drop, target_width, target_height));
+        SourceDecoding source(path, Alpha::drop);
+        const PixelSize stored = source.stored_size();
+        const PixelSize size = stored.width <= target_width && stored.height <= target_height
+                                   ? stored
+                                   : place_photo(stored, {target_width, target_height}, CellFit::fit).scaled;
+        const PixelRect whole{0, 0, size.width, size.height};
+        source.start(size, whole);
+        return to_rgb_image(source.scaled(size, whole));
     });
 }
 

@@ -1411,8 +1411,12 @@ TEST_F(BatchCommand, EstimatePrintsHowManyGridsTheFoldersAllow)
         const Outcome outcome = run_batch(plus(c.arguments, {"--estimate"}));
         EXPECT_EQ(outcome.status, 0);
         EXPECT_EQ(outcome.err, "");
-        EXPECT_EQ(outcome.out, "Max grids available: " + c.count + "\n");
+        EXPECT_THAT(outcome.out, StartsWith("Max grids available: " + c.count + "\n"));
     }
+    // A second line names the folders the watermarks leave short.
+    EXPECT_EQ(run_batch({"--input", s(in), "--watermark", s(marks), "--estimate"}).out,
+              "Max grids available: 9\nFolders given fewer grids than they could: '" + s(in / "dogs") +
+                  "': 0 of 1 grid: the top-level watermarks are used up (each is used once).\n");
 }
 
 TEST_F(BatchCommand, EstimateLeavesOutTheGridsOfEarlierRunsAsTheNextRunDoes)

@@ -73,6 +73,46 @@ TEST_F(ShootCapacityEstimate, WatermarksLimitEachFolderToItsPool)
     EXPECT_EQ(estimate(shoot_, make_marks()), 9);
 }
 
+TEST_F(ShootCapacityEstimate, NamesTheFoldersTheWatermarksLeaveShortInWalkOrder)
+{
+    // shoot 2 grids, cats 4, dogs 1, trip/cats 3 by their photos.
+    const fs::path marks = temp_ / "few";
+    add_images(marks, 1, "logo");
+    add_images(marks / "Cats", 3, "cat");
+    const fs::path only_cats = temp_ / "only-cats";
+    add_images(only_cats / "cats", 9, "cat");
+    const std::string used_up = " are used up (each is used once)";
+    const struct {
+        fs::path marks;
+        std::int64_t grids;
+        std::string line;
+    } cases[] = {
+        {make_marks(), 9, "Folders given fewer grids than they could: '" + (shoot_ / "dogs").string() +
+                              "': 0 of 1 grid: the top-level watermarks" + used_up + "."},
+        {marks, 7, "Folders given fewer grids than they could: '" + shoot_.string() +
+                       "': 1 of 2 grids: the top-level watermarks" + used_up + "; '" + (shoot_ / "cats").string() +
+                       "': 3 of 4 grids: the watermarks of subfolder 'cats'" + used_up + "; '" +
+                       (shoot_ / "dogs").string() + "': 0 of 1 grid: the top-level watermarks" + used_up + "."},
+        {only_cats, 7, "Folders given fewer grids than they could: '" + shoot_.string() +
+                           "': 0 of 2 grids: no watermark subfolder has its name and the watermark folder has none "
+                           "at its top level; '" + (shoot_ / "dogs").string() +
+                           "': 0 of 1 grid: no watermark subfolder has its name and the watermark folder has none "
+                           "at its top level."},
+        {{}, 10, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marks.string());
+        OptionTexts options;
+        options[Option::input] = shoot_.native();
+        options[Option::watermark] = c.marks.native();
+        options[Option::per] = "2";
+        const std::optional<EstimatedGrids> estimate = estimate_grids(options);
+        ASSERT_TRUE(estimate);
+        EXPECT_EQ(estimate->grids, c.grids);
+        EXPECT_EQ(estimate_short_line(estimate), c.line);
+    }
+}
+
 TEST_F(ShootCapacityEstimate, ImagesPerGridText)
 {
     const struct {
@@ -314,6 +354,7 @@ TEST_F(CapacityEstimate, ACustomLayoutCountsItsColumnsTimesRowsPhotosPerGrid)
         options[Option::layout] = c.layout;
         options[Option::layout_columns] = c.columns;
         options[Option::layout_rows] = c.rows;
-        EXPECT_EQ(estimate_capacity(options), c.count);
+        const std::optional<EstimatedGrids> estimate = estimate_grids(options);
+        EXPECT_EQ(estimate ? std::optional(estimate->grids) : std::nullopt, c.count);
     }
 }

@@ -9,7 +9,9 @@
 #include "engine/decode/orientation.h"
 #include "engine/grid/cell_placement.h"
 #include "engine/grid/compose.h"
+#include "engine/library/library_image.h"
 #include "engine/resample/resize.h"
+#include "engine/worker/rgb_images.h"
 #include "tests/support/fixtures.h"
 
 using namespace quillmere;
@@ -146,6 +148,29 @@ constexpr double kLeastCellPsnr = 46.0;
 // made from a block padded beyond the picture, costs a cell of 40 px up to 2.6.
 constexpr double kQuarterSlack = 3.0;
 
+// `scaled` is within kLeastCellPsnr of `reference` as a whole and in each
+// quarter, and its right and bottom quarters are not much worse than its left
+// and top ones.
+void expect_close_up_to_the_edges(const vips::VImage& scaled, const vips::VImage& reference)
+{
+    const int w = scaled.width();
+    const int h = scaled.height();
+    const auto part = [&](int x, int y, int pw, int ph) {
+        return psnr(scaled.extract_area(x, y, pw, ph), reference.extract_area(x, y, pw, ph));
+    };
+    const double all = psnr(scaled, reference);
+    const double left = part(0, 0, w / 4, h);
+    const double right = part(w - w / 4, 0, w / 4, h);
+    const double top = part(0, 0, w, h / 4);
+    const double bottom = part(0, h - h / 4, w, h / 4);
+    SCOPED_TRACE("whole " + std::to_string(all) + " dB, quarters: left " + std::to_string(left) + ", right " +
+                 std::to_string(right) + ", top " + std::to_string(top) + ", bottom " + std::to_string(bottom));
+    for (const double value : {all, left, right, top, bottom})
+        EXPECT_GE(value, kLeastCellPsnr);
+    EXPECT_GE(right, left - kQuarterSlack);
+    EXPECT_GE(bottom, top - kQuarterSlack);
+}
+
 TEST_P(ReducedDecodeCase, TheCellMatchesAFullDecodeUpToItsRightAndBottomEdges)
 {
     // A photo whose sides are not multiples of 8 decodes at M/8 to a picture
@@ -179,25 +204,26 @@ TEST_P(ReducedDecodeCase, TheCellMatchesAFullDecodeUpToItsRightAndBottomEdges)
                                     placement.window.height))
             .copy_memory();
 
-    const int w = cell.width();
-    const int h = cell.height();
-    const auto part = [&](int x, int y, int pw, int ph) {
-        return psnr(cell.extract_area(x, y, pw, ph), reference.extract_area(x, y, pw, ph));
-    };
-    const double all = psnr(cell, reference);
-    const double left = part(0, 0, w / 4, h);
-    const double right = part(w - w / 4, 0, w / 4, h);
-    const double top = part(0, 0, w, h / 4);
-    const double bottom = part(0, h - h / 4, w, h / 4);
-    SCOPED_TRACE("cell " + std::to_string(all) + " dB, quarters: left " + std::to_string(left) + ", right " +
-                 std::to_string(right) + ", top " + std::to_string(top) + ", bottom " + std::to_string(bottom));
-    for (const double value : {all, left, right, top, bottom})
-        EXPECT_GE(value, kLeastCellPsnr);
-    EXPECT_GE(right, left - kQuarterSlack);
-    EXPECT_GE(bottom, top - kQuarterSlack);
+    expect_close_up_to_the_edges(cell, reference);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReducedDecodeCase, ::testing::ValuesIn(kReducedCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IconDecode, ScalesThePictureAReducedDecodeCoversToFitTheTarget)
+{
+    // 2573 x 1741 fits a 100 x 100 icon as 100 x 68, decoded at 1/8: 322 x 218
+    // pixels covering 321.625 x 217.625 of them.
+    TempDir dir;
+    const auto file = dir / "icon.jpg";
+    write_image(file, edge_detailed(kLarge.width, kLarge.height));
+    ASSERT_EQ(jpeg_scale_eighths(kLarge.width, kLarge.height, 100, 68), 1);
+
+    const RgbImage decoded = decode_rgb_image(file, 100, 100);
+    const vips::VImage icon = from_rgb_image(decoded);  // reads `decoded`'s pixels where they are
+    ASSERT_EQ(icon.width(), 100);
+    ASSERT_EQ(icon.height(), 68);
+    expect_close_up_to_the_edges(icon, resize_exact(vips::VImage::new_from_file(file.string().c_str()), 100, 68));
+}
 
 }  // namespace

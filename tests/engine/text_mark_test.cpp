@@ -6,6 +6,7 @@
 #include <random>
 
 #include "engine/grid/dilation.h"
+#include "engine/grid/text_ink.h"
 #include "engine/grid/text_mark.h"
 #include "engine/plan/grid_spec.h"
 #include "tests/support/fixtures.h"
@@ -91,6 +92,53 @@ TEST(TextMarkJob, EachTextIsMadeOrRefusedBeforeTheFirstGrid)
         if (!c.warned.empty()) {
             EXPECT_EQ(with(c.warned), 1) << ::testing::PrintToString(lines);
         }
+    }
+}
+
+// Each size is the renderer's own image of the line, however the gauge came
+// to it: drawn at once, after a smaller size bounded it, or after the line's
+// pieces did. A size the renderer cannot lay is estimated larger than it
+// lays, never asked of it: it would refuse, and a refusal reads as no ink.
+TEST(TextInkGauge, EachSizeIsTheRenderersImageOrLargerThanItLays)
+{
+    struct GaugeCase {
+        const char* name;
+        std::string line;
+        int font_px;
+        bool drawn;
+    };
+    const GaugeCase cases[] = {
+        {"a short line", "Shop & <b>", 40, true},
+        {"a long line, bounded from a smaller size", std::string(1400, 'W'), 15, true},
+        {"a line too long to bound at one pixel, bounded from its pieces", std::string(10000, 'W'), 1, true},
+        {"a long line at a size too large to lay", std::string(1400, 'W'), 200, false},
+        {"a line too long to lay at one pixel", std::string(40000, 'W'), 1, false},
+    };
+    for (const GaugeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextInkGauge gauge(c.line, "Sans Bold");
+        const std::optional<TextInk> ink = gauge.at(c.font_px);
+        ASSERT_TRUE(ink.has_value());
+        if (!c.drawn) {
+            EXPECT_FALSE(ink->image.has_value());
+            EXPECT_GT(ink->size.width, kMaxTextSide);
+            continue;
+        }
+        ASSERT_TRUE(ink->image.has_value());
+        std::string markup;
+        for (const char ch : c.line)
+            markup += ch == '&' ? "&amp;" : ch == '<' ? "&lt;" : ch == '>' ? "&gt;" : std::string(1, ch);
+        const std::string font = "Sans Bold " + std::to_string(c.font_px) + "px";
+        const vips::VImage direct =
+            vips::VImage::text(markup.c_str(), vips::VImage::option()->set("font", font.c_str())->set("dpi", 72));
+        EXPECT_EQ(ink->size, (PixelSize{direct.width(), direct.height()}));
+        ASSERT_EQ(ink->image->width(), direct.width());
+        ASSERT_EQ(ink->image->height(), direct.height());
+        EXPECT_EQ((*ink->image - direct).abs().max(), 0);
+    }
+    for (const char* blank : {"", "   ", "\u200b\u200b"}) {
+        TextInkGauge gauge(blank, "Sans Bold");
+        EXPECT_FALSE(gauge.at(30).has_value()) << "'" << blank << "' has no ink";
     }
 }
 

@@ -381,13 +381,22 @@ TEST_F(WorkerTest, PlanStaysWithinWhatTheWatermarksAllow)
     write_shoot_tree(dir / "shoot");
     use_cats_and_top_level_marks();
 
-    auto done_line = [&](int requested) {
+    // The run's end names the folders the marks left short, in walk order;
+    // with one grid asked of each folder, the marks suffice.
+    auto last_lines = [&](int requested) {
         params.requested_num_grids = requested;
         std::filesystem::remove_all(dir / "out");
-        return run().back();
+        const auto lines = run();
+        return std::vector<std::string>(lines.end() - 2, lines.end());
     };
-    EXPECT_EQ(done_line(100), "done: 7/7");
-    EXPECT_EQ(done_line(1), "done: 4/4");
+    const std::string used_up = " are used up (each is used once)";
+    EXPECT_THAT(last_lines(100),
+                ElementsAre("log: ⚠ Folders given fewer grids than they could: '" + (dir / "shoot/dogs").string() +
+                                "': 0 of 1 grid: the top-level watermarks" + used_up + "; '" +
+                                (dir / "shoot/trip/cats").string() +
+                                "': 1 of 3 grids: the watermarks of subfolder 'cats'" + used_up + ".",
+                            "done: 7/7"));
+    EXPECT_THAT(last_lines(1), ElementsAre(StartsWith("log: Done. Created 4 grid image(s)"), "done: 4/4"));
 }
 
 TEST_F(WorkerTest, AFailureStopsTheJobAndLeavesOnlyCompleteFiles)

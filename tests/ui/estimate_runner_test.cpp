@@ -25,7 +25,7 @@ class HeldEstimate {
 public:
     EstimateRunner::Estimate function()
     {
-        return [this](const OptionTexts& options, const CancelFlag& cancel) -> std::optional<std::int64_t> {
+        return [this](const OptionTexts& options, const CancelFlag& cancel) -> std::optional<EstimatedGrids> {
             std::unique_lock lock(mutex_);
             asked_.push_back(options[Option::input]);
             changed_.notify_all();
@@ -36,7 +36,7 @@ public:
             cancelled_ += cancel.load() ? 1 : 0;
             if (options[Option::input] == "unlistable")
                 throw std::filesystem::filesystem_error("cannot list", std::error_code());
-            return std::stoll(options[Option::input]);
+            return EstimatedGrids{std::stoll(options[Option::input]), {}};
         };
     }
 

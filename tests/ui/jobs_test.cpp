@@ -325,6 +325,30 @@ TEST_F(JobsTest, RunTakesEachOptionFromItsOwnControl)
     EXPECT_TRUE(ui.log_panel->toPlainText().contains("WM: "));
 }
 
+TEST_F(JobsTest, AOneLogoJobNamesTheFoldersLeftShortBeforeAndAfterItRuns)
+{
+    // shoot and shoot/more could make two grids each; the one logo serves the
+    // first grid of shoot only.
+    write_images(input / "more", 4);
+    write_rgba_png(work / "marks/logo.png", 8, 8, {0, 0, 0}, 0);
+    ui.value(Option::watermark).set(qtext(work / "marks"));
+    const QString used_up = " are used up (each is used once)";
+    const QString expected = "Folders given fewer grids than they could: '" + qtext(input) +
+                             "': 1 of 2 grids: the top-level watermarks" + used_up + "; '" + qtext(input / "more") +
+                             "': 0 of 2 grids: the top-level watermarks" + used_up + ".";
+    EXPECT_EQ(settled_estimate(ui.estimate_label), "Max grids available: 1");
+    EXPECT_EQ(ui.short_folders_label->text(), expected);
+
+    ASSERT_TRUE(start(ui.run_button));
+    ASSERT_TRUE(wait_for_status("Done. Created 1 grid(s).")) << status().toStdString();
+    EXPECT_TRUE(log_lines().contains("⚠ " + expected)) << log_lines().join("|").toStdString();
+    EXPECT_TRUE(ui.log_switch->is_open()) << "the warning leaves the log closed";
+
+    ui.value(Option::watermark).set("");
+    settled_estimate(ui.estimate_label);
+    EXPECT_EQ(ui.short_folders_label->text(), "");
+}
+
 TEST_F(JobsTest, ARunThatFailsOnItsWaySaysFailedAndKeepsItsErrorInTheLog)
 {
     // The photos are shuffled; one of the two grids meets the photo that is no image.

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "engine/options/option_texts.h"
 #include "settings/settings_file.h"
 #include "tests/support/window_fixture.h"
 #include "ui/choice_box.h"
@@ -74,6 +75,43 @@ TEST_F(OptionPages, HoldTheGridsOptionsThenThePhotosThenTheOutputsThenTheMarks)
     EXPECT_EQ(ui.value(Option::existing).get(), "skip");
     ui.value(Option::existing).set("replace");
     EXPECT_FALSE(ui.existing_check->isChecked());
+}
+
+TEST_F(OptionPages, EveryNumberBoxStepsWithinItsOptionsRangeAndAJobRefusesPastIt)
+{
+    // Each whole number but images per grid (a list) has one box; a value set
+    // for a moment finds it.
+    int boxes = 0;
+    for (const OptionRow& row : kOptions) {
+        if (row.kind != OptionKind::whole_number || row.option == Option::per)
+            continue;
+        SCOPED_TRACE(std::string(row.label));
+        const QString kept = ui.value(row.option).get();
+        ui.value(row.option).set("987654321");
+        TextSpinBox* box = nullptr;
+        for (TextSpinBox* candidate : app->findChildren<TextSpinBox*>()) {
+            if (candidate->text() == "987654321")
+                box = candidate;
+        }
+        ui.value(row.option).set(kept);
+        ASSERT_NE(box, nullptr);
+        ++boxes;
+        EXPECT_EQ(box->range(), row.window_range());
+        EXPECT_GE(box->range().least, row.range.least);
+        EXPECT_LE(box->range().most, row.range.most);
+        box->stepBy(-2'000'000);
+        EXPECT_EQ(ui.value(row.option).get(), QString::number(row.window_range().least));
+        box->stepBy(2'000'000);
+        EXPECT_EQ(ui.value(row.option).get(), QString::number(row.window_range().most));
+        ui.value(row.option).set(kept);
+        if (row.range.bounded()) {
+            OptionTexts texts;
+            texts[Option::layout] = "true";  // so that its columns and rows are read
+            texts[row.option] = std::to_string(static_cast<long long>(row.range.most) + 1);
+            EXPECT_THROW(collect_job_params(texts, JobMode::run), InvalidOptions);
+        }
+    }
+    EXPECT_EQ(boxes, static_cast<int>(app->findChildren<TextSpinBox*>().size())) << "a box of no option";
 }
 
 TEST_F(OptionPages, CustomLayoutTakesThePlaceOfImagesPerGridAndTabPassesWhatIsNotInUse)

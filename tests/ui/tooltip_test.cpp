@@ -103,7 +103,7 @@ TEST_F(ToolTipTest, InASpinBoxTheBoxIsMeasuredFromTheSpinBoxCorner)
     // the frame: the box relative to the control is the edit's own box moved
     // by where the edit sits.
     ObservableValue value("100");
-    TextSpinBox spin(value, 1, 10000);
+    TextSpinBox spin(value, {1, 10000});
     spin.move(100, 80);
     spin.resize(120, 30);
     spin.show();
