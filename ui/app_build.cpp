@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/files/paths.h"
 #include "engine/plan/layout.h"
@@ -247,7 +248,8 @@ QWidget* App::build_options()
         auto* label = new QLabel(label_text(option));
         label->setContentsMargins(6, 3, 6, 3);
         grid->addWidget(label, row, column - 1, Qt::AlignRight | Qt::AlignVCenter);
-        control->setFixedWidth(char_width(control, chars));
+        // Never narrower than the control's own least width, whatever the font.
+        control->setFixedWidth(std::max(char_width(control, chars), control->minimumSizeHint().width()));
         grid->addWidget(control, row, column, 1, columns, Qt::AlignLeft | Qt::AlignVCenter);
         if (const std::string_view tooltip = option_row(option).tooltip; !tooltip.empty())
             new ToolTip(control, qt_text(tooltip));

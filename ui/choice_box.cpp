@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyleOptionComboBox>
+#include <algorithm>
 
 #include "ui/observable_value.h"
 #include "ui/qt_text.h"
@@ -36,6 +37,14 @@ ChoiceBox::ChoiceBox(ObservableValue& value, std::span<const OptionChoice> choic
     } else {
         // Completion would write a choice's words over what is being typed.
         setCompleter(nullptr);
+        // The box shows values, never the words beside them, which only the
+        // open list shows (whole, see showPopup()): it needs only the room
+        // of the longest value.
+        qsizetype longest = 0;
+        for (const OptionChoice& choice : choices)
+            longest = std::max(longest, qt_text(choice.value).size());
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        setMinimumContentsLength(static_cast<int>(longest));
         connect(lineEdit(), &QLineEdit::textEdited, &value_, &ObservableValue::set);
     }
     show_value();

@@ -192,8 +192,8 @@ TEST_F(OptionPages, EveryPageFitsAndThePreviewHasRoomAtTheDefaultAndTheMinimumSi
             }
         }
         EXPECT_GE(ui.preview_panel->height(), 300);
-        // The picture has the panel's height, less its buttons and its line.
-        EXPECT_GE(ui.preview_view->height(), ui.preview_panel->height() - 100);
+        // The picture has the panel's height, less its two rows of tools and its line.
+        EXPECT_GE(ui.preview_view->height(), ui.preview_panel->height() - 130);
         EXPECT_LE(app->centralWidget()->minimumSizeHint().height(), app->centralWidget()->height());
     }
 }
