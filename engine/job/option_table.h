@@ -171,8 +171,8 @@ inline constexpr std::array<OptionRow, 39> kOptions = {{
      {}, {1, 1'000'000}},
     // The command line names the record's file itself: --record FILE.csv.
     {Option::record, "record", "Save a list of grids (CSV)", OptionKind::flag, kReachesNothing, kFlagOff,
-     "Writes grids.csv beside the grids: each grid's file, number, photos and watermark, and the seed that "
-     "repeats the run.",
+     "Writes a list of the grids, to grids.csv beside them or the file named beside: each grid's file, number, "
+     "photos and watermark, and the seed that repeats the run.",
      "", "", false},
     {Option::skip_unreadable, "skip_unreadable", "Skip grids with unreadable photos", OptionKind::flag,
      kReachesNothing, kFlagOff,
@@ -258,8 +258,13 @@ inline constexpr std::array<OptionRow, 39> kOptions = {{
      "MODE", "a grid whose file exists: replace it, or skip it and keep the file", true, kExistingChoices},
     // The command line names the record's file with --record FILE.csv.
     {Option::record_file, "record_file", "List of grids file", OptionKind::text, kReachesNothing, "",
-     "Where the list of grids is written; empty for grids.csv beside the grids. A name without a folder is "
-     "put beside the grids.",
+     "The file the list of grids is written to.\n"
+     "Empty: grids.csv beside the grids, in <output folder>/<input folder name>.\n"
+     "A bare name such as shop.csv: that file, beside the grids.\n"
+     "A path: a relative one such as records/shop.csv starts beside the grids, a full one is taken as it is;\n"
+     "missing folders are made.\n"
+     "It is never written onto a photo or a watermark of the job, a folder or a device, nor named like an image:\n"
+     "the run stops and says why.",
      "", "", false},
 }};
 
