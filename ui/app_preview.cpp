@@ -173,7 +173,7 @@ void App::go_to_grid()
     const std::optional<int> grid = read_whole_number(go_to_entry->text().toStdString());
     go_to_entry->selectAll();  // to be typed over
     if (!grid || *grid < 1 || *grid > total) {
-        preview_line->setText(QString("Go to grid: there is no grid \"%1\"; this preview has grids 1 to %2.")
+        preview_line->setText(QString("No grid \"%1\" here: grids 1 to %2.")
                                   .arg(go_to_entry->text().trimmed())
                                   .arg(total));
         return;

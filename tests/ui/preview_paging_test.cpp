@@ -257,7 +257,7 @@ TEST_F(PreviewPaging, GoToGridShowsTheGridTypedAndRefusesANumberOutsideThePlan)
         ui.go_to_entry->selectAll();
         QTest::keyClicks(ui.go_to_entry, typed);
         QTest::keyClick(ui.go_to_entry, Qt::Key_Return);
-        EXPECT_EQ(line(), QString("Go to grid: there is no grid \"%1\"; this preview has grids 1 to 6.").arg(typed));
+        EXPECT_EQ(line(), QString("No grid \"%1\" here: grids 1 to 6.").arg(typed));
         EXPECT_EQ(ui.preview_pager->wanted_grid(), 4) << "moved, not refused";
     }
     EXPECT_TRUE(*ui.preview_grid == fourth);
