@@ -16,6 +16,7 @@
 #include "ui/preview_view.h"
 #include "ui/qt_text.h"
 #include "ui/remembered_seed.h"
+#include "ui/seed_field.h"
 
 namespace quillmere {
 
@@ -54,7 +55,10 @@ App::Parts App::parts()
     parts.start_number_spin = start_number_spin;
     parts.digits_spin = digits_spin;
     parts.record_check = record_check;
+    parts.record_file_entry = record_file_entry;
+    parts.record_file_button = record_file_button;
     parts.existing_check = existing_check;
+    parts.seed_field = seed_field;
     parts.skip_check = skip_check;
     parts.fit_choice = fit_choice;
     parts.upright_check = upright_check;
@@ -80,6 +84,8 @@ App::Parts App::parts()
     parts.previous_button = previous_button;
     parts.next_button = next_button;
     parts.shuffle_button = shuffle_button;
+    parts.go_to_entry = go_to_entry;
+    parts.save_preview_button = save_preview_button;
     parts.preview_pager = preview_pager;
     parts.preview_grid = &preview_full_size;
     parts.full_size_window = full_size_window;
@@ -138,6 +144,17 @@ void App::choose_watermark_folder()
         value(Option::watermark).set(folder);
 }
 
+void App::choose_record_file()
+{
+    // An entry that names no file yet opens the chooser at the output folder.
+    QString start = value(Option::record_file).get().trimmed();
+    if (start.isEmpty())
+        start = value(Option::output).get().trimmed();
+    const QString file = dialogs->choose_file_to_save(this, "Save the List of Grids As", start, "csv");
+    if (!file.isEmpty())
+        value(Option::record_file).set(file);
+}
+
 void App::show_about()
 {
     dialogs->show_info(this, "About",
@@ -167,6 +184,7 @@ void App::load_settings()
         value(row.option).set(QString::fromStdString(restored[row.option]));
     option_pages->setCurrentIndex(remembered_page(cfg));
     last_seed = remembered_seed(cfg);
+    seed_field->show_last_run(last_seed);
 }
 
 void App::save_settings()

@@ -38,7 +38,9 @@ class GridWorker;
 class LogPanel;
 class LogSwitch;
 class PreviewPager;
+class PreviewSaver;
 class PreviewView;
+class SeedField;
 struct PreviewPage;
 class TextSpinBox;
 
@@ -78,7 +80,10 @@ public:
         TextSpinBox* start_number_spin;
         TextSpinBox* digits_spin;
         FlagCheckBox* record_check;
+        QLineEdit* record_file_entry;
+        QPushButton* record_file_button;  // its "Browse…"
         FlagCheckBox* existing_check;
+        SeedField* seed_field;
         FlagCheckBox* skip_check;
         ChoiceBox* fit_choice;
         FlagCheckBox* upright_check;
@@ -104,6 +109,8 @@ public:
         QToolButton* previous_button;  // "◀"
         QToolButton* next_button;      // "▶"
         QToolButton* shuffle_button;
+        QLineEdit* go_to_entry;              // "Go to grid K"
+        QToolButton* save_preview_button;    // "Save preview as PNG…"
         PreviewPager* preview_pager;
         QLabel* preview_image;
         const QImage* preview_grid;  // the grid of the preview shown, as the worker made it
@@ -145,6 +152,8 @@ private:
     void choose_input_folder();
     void choose_output_folder();
     void choose_watermark_folder();
+    // The list of grids' file, the chooser opening at the one the entry names.
+    void choose_record_file();
     void show_about();
     void open_output_folder();
     void show_full_size_preview();
@@ -155,6 +164,10 @@ private:
     OptionTexts option_texts() const;
 
     // Jobs.
+    // The job record of the options as they stand. Throws InvalidOptions
+    // naming the first option that does not read.
+    JobParams read_params(JobMode mode) const;
+    // read_params(), or nothing after the box that says why.
     std::optional<JobParams> collect_params(JobMode mode);
     // The record, once the options read and the folders pass; else nothing,
     // after the box that says why.
@@ -167,7 +180,12 @@ private:
     // else images per grid; the others are disabled, out of the Tab order.
     void enable_layout_controls();
     void start_run();
+    // Shows grid 1 of the plan of the options as they stand, shuffled by
+    // the seed typed, else by a new seed.
     void start_preview();
+    // The same by a new seed, whatever the field holds.
+    void shuffle_preview();
+    void open_preview(bool new_shuffle);
     void start_worker(JobParams params);
     void cancel_job();
     void poll_queue();
@@ -176,13 +194,19 @@ private:
 
     // The preview, paged off the window's thread.
     void start_preview_pager();
-    // The preview job of the options as they stand, shuffled as previewed
-    // last. Throws std::exception with the line that says why there is none.
+    // The preview job of the options as they stand, shuffled by the seed
+    // in its field. Throws std::exception with the line that says why there is none.
     JobParams preview_params();
     void show_page(const PreviewPage& page);
     void show_preview_failure(const QString& text);
     void clear_preview();
-    // Enables the paging buttons that lead somewhere.
+    // Shows the grid whose number the go-to entry holds, or says on the
+    // preview line why there is none.
+    void go_to_grid();
+    // Saves the grid shown as a PNG where the user chooses, off the window's thread.
+    void save_preview();
+    // Enables the preview's tools that lead somewhere: paging, going to a
+    // grid, saving the grid shown.
     void update_paging();
 
     // The capacity estimate, counted off the window's thread.
@@ -203,7 +227,10 @@ private:
     TextSpinBox* start_number_spin = nullptr;
     TextSpinBox* digits_spin = nullptr;
     FlagCheckBox* record_check = nullptr;
+    QLineEdit* record_file_entry = nullptr;
+    QPushButton* record_file_button = nullptr;
     FlagCheckBox* existing_check = nullptr;
+    SeedField* seed_field = nullptr;  // the shuffle of the next job; empty: a new one
     FlagCheckBox* skip_check = nullptr;
     ChoiceBox* fit_choice = nullptr;
     FlagCheckBox* upright_check = nullptr;
@@ -231,7 +258,10 @@ private:
     QToolButton* previous_button = nullptr;
     QToolButton* next_button = nullptr;
     QToolButton* shuffle_button = nullptr;
+    QLineEdit* go_to_entry = nullptr;
+    QToolButton* save_preview_button = nullptr;
     PreviewPager* preview_pager = nullptr;
+    PreviewSaver* preview_saver = nullptr;
     FullSizeWindow* full_size_window = nullptr;
     FolderDrops* folder_drops = nullptr;
     EstimateRunner* estimate_runner = nullptr;
@@ -245,8 +275,6 @@ private:
 
     std::unique_ptr<Dialogs> dialogs;
     QImage preview_full_size;  // the grid of the preview shown, as the worker made it
-    // The shuffle of the last preview, until a run has completed with it.
-    std::optional<std::uint64_t> previewed_seed;
     // The shuffle of the run started last, remembered in the settings file:
     // a run that keeps existing grids takes it again.
     std::optional<std::uint64_t> last_seed;

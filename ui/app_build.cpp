@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "engine/files/paths.h"
 #include "engine/plan/layout.h"
@@ -34,8 +35,10 @@
 #include "ui/log_panel.h"
 #include "ui/log_switch.h"
 #include "ui/option_pages.h"
+#include "ui/option_presets.h"
 #include "ui/preview_view.h"
 #include "ui/qt_text.h"
+#include "ui/seed_field.h"
 #include "ui/text_spin_box.h"
 #include "ui/tool_tip.h"
 
@@ -238,13 +241,16 @@ QWidget* App::build_options()
         option_pages->addTab(page, qt_text(kOptionPages[index].title));
         return grid;
     };
-    // The label left of the control, and the option's hover hint, if it has one.
-    const auto place = [&](QGridLayout* grid, Option option, int row, int column, QWidget* control, int chars) {
+    // The label left of the control, and the option's hover hint, if it has
+    // one. A control may span more columns of the page than its own.
+    const auto place = [&](QGridLayout* grid, Option option, int row, int column, QWidget* control, int chars,
+                           int columns = 1) {
         auto* label = new QLabel(label_text(option));
         label->setContentsMargins(6, 3, 6, 3);
         grid->addWidget(label, row, column - 1, Qt::AlignRight | Qt::AlignVCenter);
-        control->setFixedWidth(char_width(control, chars));
-        grid->addWidget(control, row, column, Qt::AlignLeft | Qt::AlignVCenter);
+        // Never narrower than the control's own least width, whatever the font.
+        control->setFixedWidth(std::max(char_width(control, chars), control->minimumSizeHint().width()));
+        grid->addWidget(control, row, column, 1, columns, Qt::AlignLeft | Qt::AlignVCenter);
         if (const std::string_view tooltip = option_row(option).tooltip; !tooltip.empty())
             new ToolTip(control, qt_text(tooltip));
     };
@@ -281,10 +287,9 @@ QWidget* App::build_options()
     auto* margin_spin = spin_box(Option::margin);
     place(grid_page, Option::margin, 1, 3, margin_spin, 8);
     shape_controls = {layout_check, layout_columns, layout_rows, margin_spin};
-    canvas_size_choice = new ChoiceBox(value(Option::size), {"600x1200", "800x1200", "1000x1500", "1080x1920"});
+    canvas_size_choice = new ChoiceBox(value(Option::size), kCanvasSizePresets, ChoiceBox::Typing::taken);
     place(grid_page, Option::size, 2, 1, canvas_size_choice, 12);
-    upscale_choice = new ChoiceBox(value(Option::upscale),
-                                   {"1.0", "2.0", "3.0", "4.0", "5.0", "6.0", "7.0", "8.0", "9.0", "10.0"});
+    upscale_choice = new ChoiceBox(value(Option::upscale), kUpscalePresets, ChoiceBox::Typing::taken);
     place(grid_page, Option::upscale, 2, 3, upscale_choice, 8);
     gap_spin = spin_box(Option::gap);
     place(grid_page, Option::gap, 3, 1, gap_spin, 8);
@@ -336,8 +341,23 @@ QWidget* App::build_options()
     auto* max_kb_spin = spin_box(Option::max_kb);
     place(output_page, Option::max_kb, 1, 3, max_kb_spin, 10);
     shape_controls.insert(shape_controls.end(), {format_choice, quality_spin, max_kb_spin});
-    output_page->addWidget(build_check_row({{Option::record, &record_check}}), 2, 0, 1, 5,
-                           Qt::AlignLeft | Qt::AlignVCenter);
+    // The list of grids, and beside it the file it goes to. Like the folders,
+    // the file can be chosen while a job runs; the next run takes it.
+    QWidget* record_row = build_check_row({{Option::record, &record_check}});
+    record_file_entry = new QLineEdit;
+    value(Option::record_file).bind(record_file_entry);
+    record_file_entry->setPlaceholderText("grids.csv beside the grids");
+    record_file_entry->setMinimumWidth(char_width(record_file_entry, 16));
+    new ToolTip(record_file_entry, qt_text(option_row(Option::record_file).tooltip));
+    record_file_button = new QPushButton("Browse…");
+    connect(record_file_button, &QPushButton::clicked, this, &App::choose_record_file);
+    auto* record_layout = static_cast<QHBoxLayout*>(record_row->layout());
+    record_layout->addWidget(record_file_entry, 1);
+    record_layout->setSpacing(6);
+    record_layout->insertSpacing(1, 14);
+    record_layout->addWidget(record_file_button);
+    record_layout->setContentsMargins(6, 0, 6, 0);
+    output_page->addWidget(record_row, 2, 0, 1, 5);
     // Checked, a run keeps the grid files that are already there: started
     // again, a run cut short makes only the grids it had not saved.
     existing_check = new FlagCheckBox(value(Option::existing), qt_text(option_row(Option::existing).label),
@@ -348,21 +368,39 @@ QWidget* App::build_options()
     existing_layout->setContentsMargins(6, 0, 0, 0);
     existing_layout->addWidget(existing_check);
     output_page->addWidget(existing_row, 3, 0, 1, 5, Qt::AlignLeft | Qt::AlignVCenter);
+    // The shuffle of the next job, the width of the page: the preview fills
+    // it, and a recorded seed typed there repeats a run.
+    auto* seed_label = new QLabel(QString(SeedField::kLabel) + ":");
+    seed_label->setContentsMargins(6, 3, 6, 3);
+    output_page->addWidget(seed_label, 4, 0, Qt::AlignRight | Qt::AlignVCenter);
+    seed_field = new SeedField;
+    seed_field->setMinimumWidth(char_width(seed_field, 22));
+    new ToolTip(seed_field, "The seed the photos are shuffled by: the preview's, which Create Grids then saves.\n"
+                            "Type the seed of a list of grids (its first line) to make the same grids again;\n"
+                            "empty for a new shuffle.");
+    auto* seed_holder = new QWidget;
+    auto* seed_padded = new QHBoxLayout(seed_holder);
+    seed_padded->setContentsMargins(0, 0, 6, 0);
+    seed_padded->addWidget(seed_field);
+    output_page->addWidget(seed_holder, 4, 1, 1, 4);
 
     // Watermark: how each grid's own mark is laid, then a line of text drawn
-    // on every grid; two labelled controls a row, as on the other pages.
+    // on every grid; two labelled controls a row, as on the other pages, but
+    // the text, which has a row of its own so that a shop's line shows whole.
     QGridLayout* mark_page = new_page(3);
     struct MarkControl {
         Option option;
         int row;
         int column;
         int chars;
+        int columns = 1;  // the grid columns the control spans
     };
     const MarkControl mark_controls_laid[] = {
-        {Option::mark_place, 0, 1, 23},  {Option::mark_on, 0, 3, 12},     {Option::mark_opacity, 1, 1, 6},
-        {Option::mark_size, 1, 3, 6},    {Option::mark_margin, 2, 1, 6},  {Option::mark_text, 3, 1, 20},
-        {Option::text_place, 3, 3, 13},  {Option::text_opacity, 4, 1, 6}, {Option::text_size, 4, 3, 6},
-        {Option::text_color, 5, 1, 12},  {Option::text_font, 5, 3, 13},
+        {Option::mark_place, 0, 1, 23},   {Option::mark_on, 0, 3, 12},      {Option::mark_opacity, 1, 1, 6},
+        {Option::mark_size, 1, 3, 6},     {Option::mark_margin, 2, 1, 6},   {Option::mark_use, 3, 1, 34, 4},
+        {Option::mark_text, 4, 1, 40, 4},
+        {Option::text_place, 5, 1, 13},   {Option::text_opacity, 5, 3, 6},  {Option::text_size, 6, 1, 6},
+        {Option::text_color, 6, 3, 12},   {Option::text_font, 7, 1, 13},
     };
     for (const MarkControl& laid : mark_controls_laid) {
         const OptionRow& row = option_row(laid.option);
@@ -376,11 +414,11 @@ QWidget* App::build_options()
             value(laid.option).bind(entry);
             control = entry;
         }
-        place(mark_page, laid.option, laid.row, laid.column, control, laid.chars);
+        place(mark_page, laid.option, laid.row, laid.column, control, laid.chars, laid.columns);
         mark_controls.push_back(control);
     }
     FlagCheckBox* outline_check = nullptr;
-    mark_page->addWidget(build_check_row({{Option::text_outline, &outline_check}}), 6, 0, 1, 5,
+    mark_page->addWidget(build_check_row({{Option::text_outline, &outline_check}}), 7, 2, 1, 3,
                          Qt::AlignLeft | Qt::AlignVCenter);
     mark_controls.push_back(outline_check);
 
@@ -500,11 +538,24 @@ QWidget* App::build_preview_panel()
     next_button = tool_button("▶", "Show the grid after this one (Right; End for the last).");
     shuffle_button = tool_button("Shuffle", "Shuffle the photos anew and show the first grid.\n"
                                             "Create Grids saves the grids of the shuffle previewed last.");
+    // Ctrl+G puts the focus in the go-to entry; Enter there shows the grid.
+    go_to_entry = new QLineEdit;
+    go_to_entry->setPlaceholderText("Go to");
+    go_to_entry->setFixedWidth(char_width(go_to_entry, 5));
+    new ToolTip(go_to_entry, "Go to grid K: type its number and press Enter (Ctrl+G).");
+    save_preview_button = tool_button("Save preview as PNG…",
+                                      "Save the grid shown, full size, as a PNG file (Ctrl+S).");
     tools->addWidget(previous_button);
     tools->addWidget(next_button);
     tools->addSpacing(6);
     tools->addWidget(shuffle_button);
     tools->addStretch(1);
+    // A second row, so that the smallest window keeps the whole toolbar.
+    auto* more_tools = new QHBoxLayout;
+    more_tools->setSpacing(6);
+    more_tools->addWidget(go_to_entry);
+    more_tools->addWidget(save_preview_button);
+    more_tools->addStretch(1);
     preview_view = new PreviewView;
     preview_view->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     auto* fittings = new QButtonGroup(preview_panel);
@@ -517,12 +568,22 @@ QWidget* App::build_preview_panel()
         tools->addWidget(button);
     }
     panel_layout->addLayout(tools);
+    panel_layout->addLayout(more_tools);
     // Which grid of the batch the picture is, and the file it is saved as.
     preview_line = new ElidedLabel;
     preview_line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     preview_line->setContentsMargins(0, 4, 0, 4);
     panel_layout->addWidget(preview_line);
     connect(preview_view, &PreviewView::double_clicked, this, &App::show_full_size_preview);
+    connect(go_to_entry, &QLineEdit::returnPressed, this, &App::go_to_grid);
+    connect(save_preview_button, &QToolButton::clicked, this, &App::save_preview);
+    auto* go_to_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
+    connect(go_to_key, &QShortcut::activated, go_to_entry, [this] {
+        go_to_entry->setFocus(Qt::ShortcutFocusReason);
+        go_to_entry->selectAll();
+    });
+    auto* save_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(save_key, &QShortcut::activated, save_preview_button, &QToolButton::click);
     connect(fittings, &QButtonGroup::idClicked, preview_view, [this](int id) { preview_view->set_whole(id == 1); });
     panel_layout->addWidget(preview_view, 1);  // the picture takes the height
     return outer;

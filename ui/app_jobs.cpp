@@ -24,6 +24,7 @@
 #include "ui/flag_check_box.h"
 #include "ui/log_switch.h"
 #include "ui/preview_view.h"
+#include "ui/seed_field.h"
 #include "ui/text_spin_box.h"
 
 namespace quillmere {
@@ -41,10 +42,23 @@ QString folder_of_grids(const JobParams& params)
 
 }  // namespace
 
+JobParams App::read_params(JobMode mode) const
+{
+    const OptionTexts texts = option_texts();
+    JobParams params = collect_job_params(texts, mode);
+    params.seed = seed_field->seed();
+    // The engine takes a size that does not read as the initial one; typed
+    // into the window, it is refused as the batch command refuses it.
+    if (!read_canvas_size(texts[Option::size]))
+        throw InvalidOptions(std::string(option_row(Option::size).label) + ": \"" + texts[Option::size] +
+                             "\" is not a width x height in pixels, such as 1080x1920.");
+    return params;
+}
+
 std::optional<JobParams> App::collect_params(JobMode mode)
 {
     try {
-        return collect_job_params(option_texts(), mode);
+        return read_params(mode);
     } catch (const InvalidOptions& error) {
         dialogs->show_error(this, "Invalid Options", QString::fromStdString(error.what()));
         return std::nullopt;
@@ -61,7 +75,7 @@ void App::set_running(bool running)
     job_running = running;
     const std::initializer_list<QWidget*> option_controls = {
         requested_spin, per_grid_choice, canvas_size_choice, upscale_choice, gap_spin,   background_entry,
-        start_number_spin, digits_spin,  record_check,       existing_check,       skip_check,     fit_choice, upright_check,
+        start_number_spin, digits_spin,  record_check,       existing_check, seed_field, skip_check,     fit_choice, upright_check,
         srgb_check,     heif_check};
     for (QWidget* control : option_controls)
         control->setEnabled(!running);
@@ -102,12 +116,14 @@ void App::start_run()
     if (!params)
         return;
     // What was previewed is what is saved: the run shuffles as the preview
-    // did. A run that keeps the grids already there finishes the last run,
-    // so it shuffles as that one did; any other shuffles afresh.
+    // did, or by the seed typed. Else a run that keeps the grids already
+    // there finishes the last run, so it shuffles as that one did; any other
+    // shuffles afresh.
     QString seed_line;
-    if (previewed_seed) {
-        params->seed = previewed_seed;
-        seed_line = QString("Using the previewed shuffle, seed %1.\n").arg(*previewed_seed);
+    if (params->seed) {
+        seed_line = (seed_field->typed() ? QString("Using the seed typed, %1.\n")
+                                         : QString("Using the previewed shuffle, seed %1.\n"))
+                        .arg(*params->seed);
     } else if (params->existing == ExistingGrids::skip && last_seed) {
         params->seed = last_seed;
         seed_line = QString("Keeping the grids already there; using the shuffle of the last run, seed %1.\n")
@@ -116,6 +132,7 @@ void App::start_run()
         params->seed = draw_seed();
     }
     last_seed = params->seed;
+    seed_field->show_last_run(last_seed);
     save_settings();
     run_folder = folder_of_grids(*params);
     open_output_button->setEnabled(false);
@@ -180,7 +197,7 @@ void App::handle_message(JobMessage& message)
     } else if (auto* done = std::get_if<DoneMessage>(&message)) {
         // A completed run has saved what was previewed; the next shuffles anew.
         if (!done->cancelled && worker && worker->params().mode == JobMode::run)
-            previewed_seed.reset();
+            seed_field->show_seed(std::nullopt);
         if (!job_failure.isEmpty()) {
             status("Failed: " + job_failure);
             job_failure.clear();

@@ -1,10 +1,12 @@
 #include "ui/choice_box.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyleOptionComboBox>
+#include <algorithm>
 
 #include "ui/observable_value.h"
 #include "ui/qt_text.h"
@@ -12,25 +14,39 @@
 namespace quillmere {
 
 ChoiceBox::ChoiceBox(ObservableValue& value, const QStringList& choices, QWidget* parent)
-    : ChoiceBox(value, std::span<const OptionChoice>(), parent)
+    : ChoiceBox(value, std::span<const OptionChoice>(), Typing::refused, parent)
 {
     for (const QString& choice : choices)
         addItem(choice, choice);
     show_value();
 }
 
-ChoiceBox::ChoiceBox(ObservableValue& value, std::span<const OptionChoice> choices, QWidget* parent)
-    : QComboBox(parent), value_(value)
+ChoiceBox::ChoiceBox(ObservableValue& value, std::span<const OptionChoice> choices, Typing typing, QWidget* parent)
+    : QComboBox(parent), value_(value), typing_(typing)
 {
-    // An editable box with a read-only text shows any text, unlike a plain
-    // non-editable box, which can only show one of its items. Each item keeps
-    // the value it stands for as its data.
+    // An editable box shows any text, unlike a plain non-editable box, which
+    // can only show one of its items; one that refuses typing keeps its text
+    // read-only. Each item keeps the value it stands for as its data.
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     for (const OptionChoice& choice : choices)
         addItem(qt_text(choice.words), qt_text(choice.value));
-    lineEdit()->setReadOnly(true);
-    lineEdit()->installEventFilter(this);
+    if (typing_ == Typing::refused) {
+        lineEdit()->setReadOnly(true);
+        lineEdit()->installEventFilter(this);
+    } else {
+        // Completion would write a choice's words over what is being typed.
+        setCompleter(nullptr);
+        // The box shows values, never the words beside them, which only the
+        // open list shows (whole, see showPopup()): it needs only the room
+        // of the longest value.
+        qsizetype longest = 0;
+        for (const OptionChoice& choice : choices)
+            longest = std::max(longest, qt_text(choice.value).size());
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        setMinimumContentsLength(static_cast<int>(longest));
+        connect(lineEdit(), &QLineEdit::textEdited, &value_, &ObservableValue::set);
+    }
     show_value();
     connect(&value_, &ObservableValue::written, this, &ChoiceBox::show_value);
     connect(this, &QComboBox::activated, this, [this](int index) {
@@ -42,8 +58,9 @@ ChoiceBox::ChoiceBox(ObservableValue& value, std::span<const OptionChoice> choic
 
 void ChoiceBox::show_value()
 {
-    const int index = findData(value_.get());
+    const int index = typing_ == Typing::refused ? findData(value_.get()) : -1;
     const QString shown = index >= 0 ? itemText(index) : value_.get();
+    // Unchanged text is left alone, so typing keeps its cursor.
     if (lineEdit()->text() != shown)
         lineEdit()->setText(shown);
 }
@@ -55,6 +72,8 @@ void ChoiceBox::showPopup()
     // watchers, its hover hint among them, the pointer has left it.
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(this, &leave);
+    // A choice's words may be wider than the box: the list shows them whole.
+    view()->setMinimumWidth(view()->sizeHintForColumn(0) + 2 * view()->frameWidth());
     QComboBox::showPopup();
 }
 

@@ -10,16 +10,25 @@ namespace quillmere {
 
 class ObservableValue;
 
-// A read-only drop-down list bound to a value. It shows whatever the value
-// holds, also a restored value that is not among its choices, yet the user
-// can only pick one of the choices: the text cannot be typed into.
+// A drop-down list bound to a value. It shows whatever the value holds, also
+// a restored value that is not among its choices.
+//
+// A list of fixed choices lets the user only pick one of them: its text
+// cannot be typed into, and a click on it opens the list. A list of presets
+// also takes any text typed into it as the value, unchecked (the job start
+// reads it); there a click on the text places the cursor, and the arrow
+// opens the list.
 class ChoiceBox : public QComboBox {
     Q_OBJECT
 public:
+    enum class Typing { refused, taken };
+
     // Choices shown as the value holds them.
     ChoiceBox(ObservableValue& value, const QStringList& choices, QWidget* parent = nullptr);
     // Choices shown in their words; the value holds the picked choice's value.
-    ChoiceBox(ObservableValue& value, std::span<const OptionChoice> choices, QWidget* parent = nullptr);
+    // A box that takes typing shows the value itself, also one picked.
+    ChoiceBox(ObservableValue& value, std::span<const OptionChoice> choices, Typing typing = Typing::refused,
+              QWidget* parent = nullptr);
 
     void showPopup() override;
 
@@ -35,6 +44,7 @@ private:
     void show_value();
 
     ObservableValue& value_;
+    Typing typing_;
 };
 
 }  // namespace quillmere

@@ -22,6 +22,15 @@ QString Dialogs::choose_folder(QWidget* parent, const QString& title, const QStr
     return QFileDialog::getExistingDirectory(parent, title, start);
 }
 
+QString Dialogs::choose_file_to_save(QWidget* parent, const QString& title, const QString& start,
+                                     const QString& suffix)
+{
+    QFileDialog chooser(parent, title, start, QString("%1 files (*.%2)").arg(suffix.toUpper(), suffix));
+    chooser.setAcceptMode(QFileDialog::AcceptSave);
+    chooser.setDefaultSuffix(suffix);
+    return chooser.exec() == QDialog::Accepted ? chooser.selectedFiles().value(0) : QString();
+}
+
 bool Dialogs::open_folder(const QString& path)
 {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));

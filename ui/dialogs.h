@@ -16,6 +16,11 @@ public:
     // The chosen folder, or empty text when the user cancels. The chooser
     // opens at `start` when that is a folder.
     virtual QString choose_folder(QWidget* parent, const QString& title, const QString& start);
+    // The name of a file to write, or empty text when the user cancels. The
+    // chooser opens at `start` (a file or a folder), lists the files of
+    // `suffix`, such as "png", and adds it to a name typed without one.
+    virtual QString choose_file_to_save(QWidget* parent, const QString& title, const QString& start,
+                                        const QString& suffix);
     // Shows the local folder `path` in the desktop's file manager; false when
     // none answered.
     virtual bool open_folder(const QString& path);

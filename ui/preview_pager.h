@@ -59,6 +59,8 @@ public:
     void options_changed(PreviewChange change);
 
     int wanted_grid() const { return wanted_; }
+    // The job of the plan paged through, with its seed.
+    const JobParams& params() const { return params_; }
     // The plan's grids; 0 until the first grid of a plan is known.
     int total() const { return total_; }
     // How many grids have been begun for the preview.

@@ -19,7 +19,7 @@ enum class Option {
     mark_place, mark_size, mark_margin, mark_opacity, mark_on,
     mark_text, text_place, text_size, text_color, text_opacity, text_font, text_outline,
     layout, layout_columns, layout_rows, margin, format, quality, max_kb,
-    existing, mark_use,
+    existing, record_file, mark_use,
 };
 
 // How an option's text is read when a job starts and written in the settings file.
@@ -144,7 +144,7 @@ struct OptionRow {
     constexpr NumberRange window_range() const { return window.bounded() ? window : range; }
 };
 
-inline constexpr std::array<OptionRow, 39> kOptions = {{
+inline constexpr std::array<OptionRow, 40> kOptions = {{
     {Option::input, "input", "Input Folder", OptionKind::text, kReachesEstimateAndPlan, "", "", "DIR",
      "folder whose whole tree is scanned for images"},
     {Option::output, "output", "Output Folder", OptionKind::text, kReachesEstimateAndPlan, "", "", "DIR",
@@ -177,8 +177,8 @@ inline constexpr std::array<OptionRow, 39> kOptions = {{
      {}, {1, 1'000'000}},
     // The command line names the record's file itself: --record FILE.csv.
     {Option::record, "record", "Save a list of grids (CSV)", OptionKind::flag, kReachesNothing, kFlagOff,
-     "Writes grids.csv beside the grids: each grid's file, number, photos and watermark, and the seed that "
-     "repeats the run.",
+     "Writes a list of the grids, to grids.csv beside them or the file named beside: each grid's file, number, "
+     "photos and watermark, and the seed that repeats the run.",
      "", "", false},
     {Option::skip_unreadable, "skip_unreadable", "Skip grids with unreadable photos", OptionKind::flag,
      kReachesNothing, kFlagOff,
@@ -262,6 +262,16 @@ inline constexpr std::array<OptionRow, 39> kOptions = {{
      "Keeps a grid file that is already there instead of making it again, so a run that was cut short "
      "goes on where it ended when started again with the same seed.",
      "MODE", "a grid whose file exists: replace it, or skip it and keep the file", true, kExistingChoices},
+    // The command line names the record's file with --record FILE.csv.
+    {Option::record_file, "record_file", "List of grids file", OptionKind::text, kReachesNothing, "",
+     "The file the list of grids is written to.\n"
+     "Empty: grids.csv beside the grids, in <output folder>/<input folder name>.\n"
+     "A bare name such as shop.csv: that file, beside the grids.\n"
+     "A path: a relative one such as records/shop.csv starts beside the grids, a full one is taken as it is;\n"
+     "missing folders are made.\n"
+     "It is never written onto a photo or a watermark of the job, a folder or a device, nor named like an image:\n"
+     "the run stops and says why.",
+     "", "", false},
     {Option::mark_use, "mark_use", "Watermark use", OptionKind::choice, kReachesEstimateAndPlan, "once",
      "Each watermark on one grid only, so a folder gets no more grids than there are watermarks for it; or "
      "the watermarks used again in turn once every one has marked a grid, so one logo marks every grid.",

@@ -162,8 +162,11 @@ JobParams collect_job_params(const OptionTexts& options, JobMode mode)
     params.max_kb = whole_number_within(options, Option::max_kb);
     params.existing = chosen_as<ExistingGrids>(options, Option::existing, kExistingChoices);
     params.mark_use = chosen_as<MarkUse>(options, Option::mark_use, kMarkUseChoices);
-    if (mode == JobMode::run && is_flag_on(options, Option::record))
-        params.record_path = path_text(output_root(params) / "grids.csv");
+    if (mode == JobMode::run && is_flag_on(options, Option::record)) {
+        // A relative name is taken beside the grids, wherever the program was started.
+        const std::string file = trimmed(options[Option::record_file]);
+        params.record_path = path_text(output_root(params) / path_from_text(file.empty() ? "grids.csv" : file));
+    }
     return params;
 }
 

@@ -37,8 +37,9 @@ std::optional<Layout> custom_layout(const OptionTexts& options);
 // its range, or a choice none of its row's, throws InvalidOptions. A blank
 // color or font is the initial one; colors and the text's placeholders are
 // read when the grid is worked out (make_grid_spec()). Folders are trimmed but not checked here; that is the
-// caller's next step. A run with the record flag on keeps its record as
-// "grids.csv" in the output tree's root folder.
+// caller's next step. A run with the record flag on keeps its record in the
+// file the record file option names, trimmed, a relative name taken in the
+// output tree's root folder; as "grids.csv" there when it names none.
 JobParams collect_job_params(const OptionTexts& options, JobMode mode);
 
 // The front ends' checks after collecting, in order: the input folder must

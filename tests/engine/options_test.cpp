@@ -235,6 +235,17 @@ TEST(CollectJobParams, ReadsEveryOption)
     const JobParams run = collect_job_params(options, JobMode::run);
     EXPECT_EQ(run.mode, JobMode::run);
     EXPECT_EQ(run.record_path, "/photos/out/in/grids.csv");  // beside the grids of the input folder itself
+
+    // A file of its own: a bare name beside the grids, a path as it is.
+    const std::pair<const char*, const char*> files[] = {
+        {" shop.csv ", "/photos/out/in/shop.csv"},
+        {"lists/shop.csv", "/photos/out/in/lists/shop.csv"},
+        {"/records/shop.csv", "/records/shop.csv"},
+    };
+    for (const auto& [file, record] : files) {
+        options[Option::record_file] = file;
+        EXPECT_EQ(collect_job_params(options, JobMode::run).record_path, record) << file;
+    }
 }
 
 TEST(CollectJobParams, NewOptionsLeftAtTheirInitialValuesChangeNothing)

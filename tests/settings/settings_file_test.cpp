@@ -60,8 +60,9 @@ const std::string kMarkMembers =
     "  \"text_font\": \"Sans Bold\",\n"
     "  \"text_outline\": true,\n";
 
-// The members the layouts, output formats, kept grids and reused watermarks
-// added after them, at their initial values, as the file lists them last.
+// The members the layouts, output formats, kept grids, the list of grids'
+// file and reused watermarks added after them, at their initial values, as
+// the file lists them last.
 const std::string kShapeMembers =
     "  \"layout\": false,\n"
     "  \"layout_columns\": 3,\n"
@@ -71,6 +72,7 @@ const std::string kShapeMembers =
     "  \"quality\": 95,\n"
     "  \"max_kb\": 0,\n"
     "  \"existing\": \"replace\",\n"
+    "  \"record_file\": \"\",\n"
     "  \"mark_use\": \"once\"\n";
 
 TEST_F(SettingsFileTest, WritesTheExactLayout)

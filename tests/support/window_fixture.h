@@ -47,8 +47,9 @@ inline QString settled_estimate(const QLabel* label)
     return label->text();
 }
 
-// Stands in for the modal boxes, folder choosers and the file manager:
-// records what would have been shown and answers folder choosers from a list.
+// Stands in for the modal boxes, folder and file choosers and the file
+// manager: records what would have been shown and answers the choosers from
+// lists.
 class RecordingDialogs : public Dialogs {
 public:
     struct Shown {
@@ -73,6 +74,12 @@ public:
         chooser_starts->push_back(start);
         return folder_answers->empty() ? QString() : folder_answers->takeFirst();
     }
+    QString choose_file_to_save(QWidget*, const QString& title, const QString& start, const QString&) override
+    {
+        chooser_titles->push_back(title);
+        chooser_starts->push_back(start);
+        return file_answers->empty() ? QString() : file_answers->takeFirst();
+    }
     bool open_folder(const QString& path) override
     {
         opened_folders->push_back(path);
@@ -83,6 +90,7 @@ public:
     std::shared_ptr<QStringList> chooser_titles = std::make_shared<QStringList>();
     std::shared_ptr<QStringList> chooser_starts = std::make_shared<QStringList>();
     std::shared_ptr<QStringList> folder_answers = std::make_shared<QStringList>();
+    std::shared_ptr<QStringList> file_answers = std::make_shared<QStringList>();  // for the file choosers
     std::shared_ptr<QStringList> opened_folders = std::make_shared<QStringList>();
     std::shared_ptr<bool> file_manager_answers = std::make_shared<bool>(true);
     // Runs while a modal error box would be open (to look at the window then).

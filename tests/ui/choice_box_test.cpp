@@ -1,6 +1,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTest>
 
@@ -19,6 +21,7 @@ struct ListCase {
     int picked_row;
     QString picked;
     QString shown = picked;  // the words in the box
+    bool takes_typing = false;  // then a click on the text is for typing, and the arrow opens the list
 };
 
 void PrintTo(const ListCase& list, std::ostream* os)
@@ -45,7 +48,7 @@ protected:
     }
 };
 
-TEST_P(DropDownClicks, AClickOnTheTextOpensTheListUntilAChoiceIsMade)
+TEST_P(DropDownClicks, AClickOpensTheListUntilAChoiceIsMade)
 {
     const ListCase& c = GetParam();
     ChoiceBox* list = ui.*c.list;
@@ -55,9 +58,19 @@ TEST_P(DropDownClicks, AClickOnTheTextOpensTheListUntilAChoiceIsMade)
     }
     QLineEdit* text = list->findChild<QLineEdit*>();
     ASSERT_NE(text, nullptr);
-
-    click_in_window(text, text->rect().center());
     QAbstractItemView* items = list->view();
+
+    if (c.takes_typing) {
+        click_in_window(text, text->rect().center());
+        ASSERT_FALSE(items->isVisible()) << "a click on the text opened the list";
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = true;
+        const QRect arrow = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, list);
+        click_in_window(list, arrow.center());
+    } else {
+        click_in_window(text, text->rect().center());
+    }
     ASSERT_TRUE(items->isVisible()) << "the release closed the list";
     QTest::qWait(QApplication::doubleClickInterval() + 50);  // as long as a user takes at least
     ASSERT_TRUE(items->isVisible());
@@ -72,8 +85,9 @@ TEST_P(DropDownClicks, AClickOnTheTextOpensTheListUntilAChoiceIsMade)
 INSTANTIATE_TEST_SUITE_P(
     Window, DropDownClicks,
     ::testing::Values(ListCase{"ImagesPerGrid", &App::Parts::per_grid_choice, Option::per, 2, "6"},
-                      ListCase{"CanvasSize", &App::Parts::canvas_size_choice, Option::size, 3, "1080x1920"},
-                      ListCase{"UpscaleFactor", &App::Parts::upscale_choice, Option::upscale, 4, "5.0"},
+                      ListCase{"CanvasSize", &App::Parts::canvas_size_choice, Option::size, 4, "1080x1080",
+                               "1080x1080", true},
+                      ListCase{"UpscaleFactor", &App::Parts::upscale_choice, Option::upscale, 4, "5.0", "5.0", true},
                       ListCase{"CellFit", &App::Parts::fit_choice, Option::fit, 2, "fill-smart", "Fill (smart)"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -70,7 +70,8 @@ protected:
     {
         QList<QPushButton*> buttons;
         for (QPushButton* button : app->findChildren<QPushButton*>()) {
-            if (button->text() == "Browse…")
+            // The folder rows' choosers; the list of grids' file has one too.
+            if (button->text() == "Browse…" && button != ui.record_file_button)
                 buttons << button;
         }
         return buttons.size() == 3 ? buttons[row] : nullptr;

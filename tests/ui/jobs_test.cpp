@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 
 
 #include "engine/worker/grid_worker.h"
@@ -17,6 +18,7 @@
 #include "ui/flag_check_box.h"
 #include "ui/log_switch.h"
 #include "ui/preview_pager.h"
+#include "ui/seed_field.h"
 #include "ui/text_spin_box.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +72,7 @@ protected:
             {"start number", ui.start_number_spin},
             {"number digits", ui.digits_spin},
             {"list of grids", ui.record_check},
+            {"seed", ui.seed_field},
             {"skip unreadable photos", ui.skip_check},
             {"cell fit", ui.fit_choice},
             {"turn photos upright", ui.upright_check},
@@ -99,6 +102,8 @@ protected:
         if (ui.cancel_button->isEnabled() != locked)
             return ::testing::AssertionFailure() << "Cancel is " << (locked ? "disabled" : "enabled");
         for (QLineEdit* edit : app->findChildren<QLineEdit*>()) {
+            if (edit == ui.go_to_entry)
+                continue;  // it follows the preview, which a run clears
             const bool inside_lockable = std::any_of(lockable.begin(), lockable.end(), [&](const auto& entry) {
                 return entry.second == edit || entry.second->isAncestorOf(edit);
             });
@@ -203,6 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartCheck{"RequestedTextOnPreview", true, {{Option::requested, "abc"}}, kInvalid, {}},
         StartCheck{"PerEmpty", false, {{Option::per, ""}}, kInvalid, {}},
         StartCheck{"UpscaleText", false, {{Option::upscale, "x2"}}, kInvalid, {}},
+        StartCheck{"CanvasSizeWithoutHeight", false, {{Option::size, "800x"}}, kInvalid,
+                   "Canvas size: \"800x\" is not a width x height in pixels, such as 1080x1920."},
         StartCheck{"StartNumberEmpty", false, {{Option::startnum, ""}}, kInvalid, {}},
         StartCheck{"GapBeforeFolders",
                    false,
@@ -253,9 +260,37 @@ TEST_F(JobsTest, RunLocksClearsTheLogAndThePreviewThenSavesEveryGridAndUnlocks)
     EXPECT_EQ(lines.back(), "Done. Created 2 grid image(s).");
     EXPECT_TRUE(ui.log_panel->toPlainText().endsWith("\n"));
 
-    // The drop-down lists are selection lists again, never typed into.
-    for (ChoiceBox* list : {ui.per_grid_choice, ui.canvas_size_choice, ui.upscale_choice})
-        EXPECT_TRUE(list->lineEdit()->isReadOnly());
+    // Images per grid is a selection list again, never typed into; canvas
+    // size and upscale take typing again.
+    EXPECT_TRUE(ui.per_grid_choice->lineEdit()->isReadOnly());
+    for (ChoiceBox* list : {ui.canvas_size_choice, ui.upscale_choice})
+        EXPECT_FALSE(list->lineEdit()->isReadOnly());
+}
+
+TEST_F(JobsTest, ACanvasSizeAndUpscaleTypedReachTheRunTheSettingsAndTheNextStart)
+{
+    for (auto [list, typed] : {std::pair{ui.canvas_size_choice, "64x96"}, std::pair{ui.upscale_choice, "1.5"}}) {
+        list->lineEdit()->selectAll();
+        QTest::keyClicks(list->lineEdit(), typed);
+        EXPECT_EQ(list->currentText(), typed);
+    }
+    ASSERT_TRUE(start(ui.run_button));
+    const JobParams& params = app->parts().worker->params();
+    EXPECT_EQ(params.total_w, 64);
+    EXPECT_EQ(params.total_h, 96);
+    EXPECT_EQ(params.upscale_factor, 1.5);
+    ASSERT_TRUE(wait_for_status("Done. Created 2 grid(s).")) << status().toStdString();
+    const vips::VImage grid = vips::VImage::new_from_file((output / "shoot/1.jpg").c_str());
+    EXPECT_EQ(grid.width(), 96);
+    EXPECT_EQ(grid.height(), 144);
+
+    const SettingsRecord saved = load_config({home / ".quillmere_config.json", home / ".tessvane_config.json"});
+    EXPECT_EQ(saved["size"], "64x96");
+    EXPECT_EQ(saved["upscale"], 1.5);
+    App next;
+    const App::Parts restored = next.parts();
+    EXPECT_EQ(restored.canvas_size_choice->currentText(), "64x96");
+    EXPECT_EQ(restored.upscale_choice->currentText(), "1.5");
 }
 
 TEST_F(JobsTest, RunTakesEachOptionFromItsOwnControl)
@@ -326,6 +361,45 @@ TEST_F(JobsTest, ARunThatFailsOnItsWaySaysFailedAndKeepsItsErrorInTheLog)
     EXPECT_EQ(status(), "Failed: " + error);
     EXPECT_TRUE(log_lines().contains(error)) << log_lines().join("|").toStdString();
     EXPECT_TRUE(ui.log_switch->is_open()) << "the log that says why stays closed";
+}
+
+TEST_F(JobsTest, TheListOfGridsGoesToTheFileChosenAndAFileTheJobReadsIsRefused)
+{
+    ui.record_check->click();
+    const fs::path chosen = work / "shop.csv";
+    dialogs->file_answers->append(qtext(chosen));
+    ui.record_file_button->click();
+    EXPECT_EQ(dialogs->chooser_starts->back(), qtext(output)) << "an empty entry opens at the output folder";
+    EXPECT_EQ(ui.record_file_entry->text(), qtext(chosen));
+    ASSERT_TRUE(start(ui.run_button));
+    EXPECT_EQ(app->parts().worker->params().record_path, chosen.string());
+    ASSERT_TRUE(wait_for_status("Done. Created 2 grid(s).")) << status().toStdString();
+    EXPECT_EQ(read_bytes(chosen).rfind("# seed: ", 0), 0u);
+    EXPECT_EQ(files_below(output), (std::vector<std::string>{"shoot/1.jpg", "shoot/2.jpg"}));
+    const OptionTexts saved =
+        options_from_settings(load_config({home / ".quillmere_config.json", home / ".tessvane_config.json"}));
+    EXPECT_EQ(saved[Option::record_file], chosen.string());
+
+    // Refused at the start (a folder) or by the plan (a photo behind a
+    // link), each is the run's error in a box.
+    fs::create_symlink(input / "0.jpg", work / "photo.csv");
+    const std::pair<fs::path, QString> refused[] = {
+        {work.path(), "The list of grids '" + qtext(work.path()) + "' is a folder: choose a file name ending in .csv."},
+        {work / "photo.csv", "The list of grids '" + qtext(work / "photo.csv") +
+                                 "' is one of the job's photos or watermarks: choose another file name ending in .csv."},
+    };
+    for (const auto& [file, text] : refused) {
+        SCOPED_TRACE(file.string());
+        dialogs->shown->clear();
+        ui.value(Option::record_file).set(qtext(file));
+        ui.run_button->click();
+        ASSERT_TRUE(process_until([&] { return !dialogs->shown->empty() && controls_locked(false); }));
+        ASSERT_EQ(dialogs->shown->size(), 1u);
+        EXPECT_EQ(dialogs->shown->front().title, "Error");
+        EXPECT_EQ(dialogs->shown->front().text, text);
+    }
+    EXPECT_TRUE(fs::is_symlink(work / "photo.csv"));
+    EXPECT_EQ(read_bytes(input / "0.jpg").substr(0, 2), "\xFF\xD8");
 }
 
 TEST_F(JobsTest, TheRunOptionsRowPadsListsSkipsAndIsRemembered)

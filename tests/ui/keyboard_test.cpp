@@ -112,6 +112,18 @@ TEST_F(Keyboard, WhileAJobRunsTheStartKeysDoNothingAndEscapeCancels)
     EXPECT_TRUE(process_until([&] { return ui.status_label->text() == "Cancelled"; }));
 }
 
+TEST_F(Keyboard, CtrlGGoesToTheGridEntryAndCtrlSSavesThePreviewOnceThereIsOne)
+{
+    press(Qt::CTRL | Qt::Key_S);
+    EXPECT_TRUE(dialogs->chooser_titles->isEmpty()) << "a save without a preview";
+    press(Qt::CTRL | Qt::Key_P);
+    ASSERT_TRUE(process_until([&] { return ui.status_label->text() == "Preview ready"; }));
+    press(Qt::CTRL | Qt::Key_G);
+    EXPECT_EQ(QApplication::focusWidget(), ui.go_to_entry);
+    press(Qt::CTRL | Qt::Key_S);
+    EXPECT_EQ(*dialogs->chooser_titles, QStringList{"Save Preview as PNG"});
+}
+
 TEST_F(Keyboard, EveryActionButtonHasAMnemonicOfItsOwn)
 {
     QList<QKeySequence> mnemonics;

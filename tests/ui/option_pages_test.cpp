@@ -61,7 +61,7 @@ TEST_F(OptionPages, HoldTheGridsOptionsThenThePhotosThenTheOutputsThenTheMarks)
     };
     ASSERT_EQ(ui.option_pages->count(), 4);
     EXPECT_EQ(ui.option_pages->currentIndex(), 0);
-    EXPECT_EQ(ui.mark_controls.size(), 12u);
+    EXPECT_EQ(ui.mark_controls.size(), 13u);
     for (int index = 0; index < 4; ++index) {
         const Page& page = pages[index];
         EXPECT_EQ(ui.option_pages->tabText(index), page.title);
@@ -192,8 +192,8 @@ TEST_F(OptionPages, EveryPageFitsAndThePreviewHasRoomAtTheDefaultAndTheMinimumSi
             }
         }
         EXPECT_GE(ui.preview_panel->height(), 300);
-        // The picture has the panel's height, less its buttons and its line.
-        EXPECT_GE(ui.preview_view->height(), ui.preview_panel->height() - 100);
+        // The picture has the panel's height, less its two rows of tools and its line.
+        EXPECT_GE(ui.preview_view->height(), ui.preview_panel->height() - 130);
         EXPECT_LE(app->centralWidget()->minimumSizeHint().height(), app->centralWidget()->height());
     }
 }

@@ -1,14 +1,17 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 #include "tests/support/window_fixture.h"
+#include "ui/choice_box.h"
 #include "ui/preview_pager.h"
 #include "ui/preview_view.h"
+#include "ui/seed_field.h"
 
 namespace fs = std::filesystem;
 using namespace quillmere;
@@ -153,6 +156,23 @@ TEST_F(PreviewPaging, AValueThatDoesNotReadStopsThePreviewUntilItIsCorrected)
     EXPECT_EQ(ui.preview_grid->pixelColor(30, 60), QColor(0, 0, 0)) << "the gap is not drawn";
 }
 
+TEST_F(PreviewPaging, ACanvasSizeTypedIsPreviewedAndOneThatDoesNotReadIsNamedOnTheLine)
+{
+    ASSERT_TRUE(preview());
+    QLineEdit* size = ui.canvas_size_choice->lineEdit();
+    size->selectAll();
+    QTest::keyClicks(size, "80x120");
+    ASSERT_TRUE(process_until([&] { return ui.preview_grid->width() == 80; }));
+    EXPECT_TRUE(wait_for_grid(1));
+
+    QTest::keyClick(size, Qt::Key_Backspace);
+    QTest::keyClick(size, Qt::Key_Backspace);
+    QTest::keyClick(size, Qt::Key_Backspace);
+    ASSERT_TRUE(process_until([&] { return line().startsWith("Canvas size:"); })) << line().toStdString();
+    EXPECT_EQ(line(), "Canvas size: \"80x\" is not a width x height in pixels, such as 1080x1920.");
+    EXPECT_EQ(status(), "Preview out of date");
+}
+
 TEST_F(PreviewPaging, ShuffleShowsTheFirstGridOfANewPlanWhichTheRunThenSaves)
 {
     ASSERT_TRUE(preview());
@@ -168,6 +188,116 @@ TEST_F(PreviewPaging, ShuffleShowsTheFirstGridOfANewPlanWhichTheRunThenSaves)
     const QColor saved = QImage(qtext(output / "shoot/1.jpg")).pixelColor(30, 30);
     EXPECT_NEAR(saved.red(), previewed.red(), 4);
     EXPECT_NEAR(saved.green(), previewed.green(), 4);
+}
+
+TEST_F(PreviewPaging, ATypedSeedRepeatsAPreviewByteForByteAndTheRunSavesItsGrids)
+{
+    ASSERT_TRUE(preview());
+    const QString seed = ui.seed_field->text();
+    ASSERT_FALSE(seed.isEmpty()) << "the preview's seed is not shown";
+    const QImage first = *ui.preview_grid;
+    ui.shuffle_button->click();
+    ASSERT_TRUE(wait_for_grid(1));
+    ASSERT_NE(ui.seed_field->text(), seed) << "Shuffle drew no new seed";
+
+    // Typed, the seed makes the preview's plan again, from its grid 1.
+    ui.seed_field->selectAll();
+    QTest::keyClicks(ui.seed_field, seed);
+    ASSERT_TRUE(process_until([&] { return !line().endsWith("Updating…") && *ui.preview_grid == first; }));
+    // Preview One Grid keeps a typed seed.
+    ui.next_button->click();
+    ASSERT_TRUE(wait_for_grid(2));
+    ui.preview_button->click();
+    ASSERT_TRUE(wait_for_grid(1));
+    EXPECT_EQ(ui.seed_field->text(), seed);
+    EXPECT_TRUE(*ui.preview_grid == first);
+
+    ui.run_button->click();
+    ASSERT_TRUE(process_until([&] { return status() == "Done. Created 6 grid(s)."; })) << status().toStdString();
+    EXPECT_TRUE(ui.log_panel->toPlainText().startsWith("Using the seed typed, " + seed + ".\n"));
+    const QColor saved = QImage(qtext(output / "shoot/1.jpg")).pixelColor(30, 30);
+    EXPECT_NEAR(saved.red(), first.pixelColor(30, 30).red(), 4);
+    // Done with, the seed leaves the field for a new shuffle, and stands there in grey.
+    EXPECT_TRUE(ui.seed_field->text().isEmpty());
+    EXPECT_TRUE(ui.seed_field->placeholderText().endsWith(seed));
+}
+
+TEST_F(PreviewPaging, ASeedThatDoesNotReadIsNamedOnTheLineAndStopsTheRun)
+{
+    ASSERT_TRUE(preview());
+    const QString bad = "12ab";
+    const QString why = "Repeat a run: seed: \"12ab\" is not a seed: a whole number from 0 to 18446744073709551615.";
+    ui.seed_field->selectAll();
+    QTest::keyClicks(ui.seed_field, bad);
+    ASSERT_TRUE(process_until([&] { return line() == why; })) << line().toStdString();
+    ui.run_button->click();
+    ASSERT_EQ(dialogs->shown->size(), 1u);
+    EXPECT_EQ(dialogs->shown->front().title, "Invalid Options");
+    EXPECT_EQ(dialogs->shown->front().text, why);
+
+    // Emptied, the field asks for a seed rather than drawing one under the cursor.
+    ui.seed_field->selectAll();
+    QTest::keyClick(ui.seed_field, Qt::Key_Delete);
+    ASSERT_TRUE(process_until([&] { return line().startsWith("Repeat a run: seed is empty"); })) << line().toStdString();
+    EXPECT_TRUE(ui.seed_field->text().isEmpty());
+}
+
+TEST_F(PreviewPaging, GoToGridShowsTheGridTypedAndRefusesANumberOutsideThePlan)
+{
+    EXPECT_FALSE(ui.go_to_entry->isEnabled());
+    ASSERT_TRUE(preview());
+    ASSERT_TRUE(ui.go_to_entry->isEnabled());
+    QTest::keyClicks(ui.go_to_entry, "4");
+    QTest::keyClick(ui.go_to_entry, Qt::Key_Return);
+    ASSERT_TRUE(wait_for_grid(4));
+    const QImage fourth = *ui.preview_grid;
+
+    for (const char* typed : {"7", "0", "-1", "two"}) {
+        SCOPED_TRACE(typed);
+        ui.go_to_entry->selectAll();
+        QTest::keyClicks(ui.go_to_entry, typed);
+        QTest::keyClick(ui.go_to_entry, Qt::Key_Return);
+        EXPECT_EQ(line(), QString("No grid \"%1\" here: grids 1 to 6.").arg(typed));
+        EXPECT_EQ(ui.preview_pager->wanted_grid(), 4) << "moved, not refused";
+    }
+    EXPECT_TRUE(*ui.preview_grid == fourth);
+}
+
+TEST_F(PreviewPaging, SavePreviewWritesTheGridShownFullSizeAndRefusesAPhotoOfTheJob)
+{
+    EXPECT_FALSE(ui.save_preview_button->isEnabled()) << "enabled with no preview";
+    ASSERT_TRUE(preview());
+    ui.next_button->click();
+    ASSERT_TRUE(wait_for_grid(2));
+    ASSERT_TRUE(ui.save_preview_button->isEnabled());
+
+    dialogs->file_answers->append(qtext(work / "grid two.png"));
+    ui.save_preview_button->click();
+    ASSERT_TRUE(process_until([&] { return status().startsWith("Preview saved as "); })) << status().toStdString();
+    EXPECT_EQ(dialogs->chooser_starts->back(), qtext(output / "grid-2.png"));
+    const QImage saved(qtext(work / "grid two.png"), "PNG");
+    ASSERT_EQ(saved.size(), QSize(60, 120));
+    EXPECT_TRUE(saved.convertToFormat(QImage::Format_RGB888) == ui.preview_grid->convertToFormat(QImage::Format_RGB888));
+
+    const std::string photo = read_bytes(input / "3.png");
+    const std::pair<fs::path, QString> refused[] = {
+        {input / "3.png", "The preview file '" + qtext(input / "3.png") +
+                              "' is one of the job's photos or watermarks: choose another file name ending in .png."},
+        {work.path(), "The preview file '" + qtext(work.path()) + "' is a folder: choose a file name ending in .png."},
+    };
+    for (const auto& [target, text] : refused) {
+        SCOPED_TRACE(target.string());
+        dialogs->shown->clear();
+        dialogs->file_answers->append(qtext(target));
+        ui.save_preview_button->click();
+        ASSERT_TRUE(process_until([&] { return !dialogs->shown->empty(); }));
+        EXPECT_EQ(dialogs->shown->front().title, "Error");
+        EXPECT_EQ(dialogs->shown->front().text, text);
+        EXPECT_EQ(status(), "Failed: " + text);
+        EXPECT_TRUE(ui.save_preview_button->isEnabled());
+    }
+    EXPECT_EQ(read_bytes(input / "3.png"), photo);
+    EXPECT_EQ(files_below(work / "shoot").size(), 12u) << "a temporary file was left";
 }
 
 struct Failure {

@@ -1,4 +1,6 @@
+#include <QAbstractButton>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollBar>
@@ -157,6 +159,22 @@ TEST_P(PreviewAtWindowSize, ShowsATallGridWholeAndLarge)
     EXPECT_NEAR(ui.preview_image->pixmap().deviceIndependentSize().width() * 2, height, 2);
     ::testing::Test::RecordProperty("picture_height", height);
 
+    // Every tool of the panel is whole, inside the panel and the window.
+    const QRect window_box = app->rect();
+    for (QWidget* tool : ui.preview_panel->findChildren<QWidget*>()) {
+        if (!qobject_cast<QAbstractButton*>(tool) && !qobject_cast<QLineEdit*>(tool))
+            continue;
+        const QRect in_panel(tool->mapTo(ui.preview_panel, QPoint(0, 0)), tool->size());
+        const QRect in_window(tool->mapTo(app.get(), QPoint(0, 0)), tool->size());
+        QString text = tool->property("text").toString();
+        if (text.isEmpty())
+            text = tool->property("placeholderText").toString();  // the go-to entry
+        const std::string name = text.toStdString();
+        EXPECT_TRUE(ui.preview_panel->contentsRect().contains(in_panel)) << name << " cut by the panel";
+        EXPECT_TRUE(window_box.contains(in_window)) << name << " cut by the window";
+        EXPECT_GE(tool->width(), tool->minimumSizeHint().width()) << name << " squeezed";
+    }
+
     // A warning opens the log, which takes none of the picture's room.
     app->log_write("⚠ A warning.\n");
     QCoreApplication::processEvents();
@@ -166,6 +184,7 @@ TEST_P(PreviewAtWindowSize, ShowsATallGridWholeAndLarge)
 
 INSTANTIATE_TEST_SUITE_P(Window, PreviewAtWindowSize,
                          ::testing::Values(WindowSize{"Smallest940x660", {940, 660}, 400},
+                                           WindowSize{"Initial980x700", {980, 700}, 400},
                                            WindowSize{"Laptop1366x768", {1366, 768}, 560}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -49,8 +49,16 @@ TEST_F(WindowTest, OptionControlsExplainThemselves)
     ASSERT_NE(prefix, nullptr);
     const std::pair<QWidget*, QString> expected[] = {
         {ui.digits_spin, "Pads the file number with zeros to this many digits (4 → 0001-slug.jpg); 0 for none."},
-        {ui.record_check, "Writes grids.csv beside the grids: each grid's file, number, photos and watermark, and "
-                          "the seed that repeats the run."},
+        {ui.record_check, "Writes a list of the grids, to grids.csv beside them or the file named beside: each "
+                          "grid's file, number, photos and watermark, and the seed that repeats the run."},
+        {ui.record_file_entry,
+         "The file the list of grids is written to.\n"
+         "Empty: grids.csv beside the grids, in <output folder>/<input folder name>.\n"
+         "A bare name such as shop.csv: that file, beside the grids.\n"
+         "A path: a relative one such as records/shop.csv starts beside the grids, a full one is taken as it is;\n"
+         "missing folders are made.\n"
+         "It is never written onto a photo or a watermark of the job, a folder or a device, nor named like an image:\n"
+         "the run stops and says why."},
         {ui.skip_check, "Leaves out a grid whose photo cannot be read and goes on; the photos are listed at the end."},
         {ui.requested_spin, "Upper bound; app will cap to what’s possible without reusing images/watermarks."},
         {ui.per_grid_choice, "Choose the layout size (2=1×2, 4=2×2, 6=3×2, 8=4×2)."},

@@ -22,9 +22,9 @@ using WatermarkPage = WindowTest;
 
 // The page's controls, row by row, are those of these options.
 constexpr Option kMarkOptions[] = {
-    Option::mark_place,   Option::mark_on,   Option::mark_opacity, Option::mark_size,
-    Option::mark_margin,  Option::mark_text, Option::text_place,   Option::text_opacity,
-    Option::text_size,    Option::text_color, Option::text_font,   Option::text_outline,
+    Option::mark_place, Option::mark_on,      Option::mark_opacity, Option::mark_size, Option::mark_margin,
+    Option::mark_use,   Option::mark_text,    Option::text_place,   Option::text_opacity, Option::text_size,
+    Option::text_color, Option::text_font,    Option::text_outline,
 };
 
 TEST_F(WatermarkPage, EachControlExplainsItselfAndPickedValuesReachTheJobAndTheSettingsFile)
@@ -48,11 +48,15 @@ TEST_F(WatermarkPage, EachControlExplainsItselfAndPickedValuesReachTheJobAndTheS
     auto* on = static_cast<ChoiceBox*>(ui.mark_controls[1]);
     on->setCurrentIndex(1);
     Q_EMIT on->activated(1);
-    QTest::keyClicks(static_cast<QLineEdit*>(ui.mark_controls[5]), "Shop {number}");
-    auto* opacity = static_cast<TextSpinBox*>(ui.mark_controls[7]);
+    auto* use = static_cast<ChoiceBox*>(ui.mark_controls[5]);
+    use->setCurrentIndex(1);
+    Q_EMIT use->activated(1);
+    EXPECT_EQ(use->currentText(), "Reuse watermarks when they run out");
+    QTest::keyClicks(static_cast<QLineEdit*>(ui.mark_controls[6]), "Shop {number}");
+    auto* opacity = static_cast<TextSpinBox*>(ui.mark_controls[8]);
     opacity->selectAll();
     QTest::keyClicks(opacity, "55");
-    static_cast<QCheckBox*>(ui.mark_controls[11])->click();
+    static_cast<QCheckBox*>(ui.mark_controls[12])->click();
 
     ui.run_button->click();
     ASSERT_TRUE(process_until([&] { return ui.status_label->text().startsWith("Done."); }))
@@ -60,6 +64,7 @@ TEST_F(WatermarkPage, EachControlExplainsItselfAndPickedValuesReachTheJobAndTheS
     const JobParams& params = app->parts().worker->params();
     EXPECT_EQ(params.mark.place, MarkPlace::top_left);
     EXPECT_EQ(params.mark.on, MarkOn::cells);
+    EXPECT_EQ(params.mark_use, MarkUse::cycle);
     EXPECT_EQ(params.text_mark.text, "Shop {number}");
     EXPECT_EQ(params.text_mark.opacity, 55);
     EXPECT_FALSE(params.text_mark.outline);
@@ -67,9 +72,23 @@ TEST_F(WatermarkPage, EachControlExplainsItselfAndPickedValuesReachTheJobAndTheS
     const SettingsRecord saved = load_config({home / ".quillmere_config.json", home / ".tessvane_config.json"});
     EXPECT_EQ(saved["mark_place"], "top-left");
     EXPECT_EQ(saved["mark_on"], "cells");
+    EXPECT_EQ(saved["mark_use"], "cycle");
     EXPECT_EQ(saved["mark_text"], "Shop {number}");
     EXPECT_EQ(saved["text_opacity"], 55);
     EXPECT_EQ(saved["text_outline"], false);
+}
+
+TEST_F(WatermarkPage, TheTextMarkBoxShowsAShopLineWholeAtTheSmallestWindow)
+{
+    app->resize(940, 660);
+    app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+    ui.option_pages->setCurrentIndex(3);
+    auto* text = static_cast<QLineEdit*>(ui.mark_controls[6]);
+    ASSERT_TRUE(process_until([&] { return text->isVisible(); }));
+    text->setText("ACME Shop #{number} · {folder}");
+    text->end(false);  // a text wider than the box scrolls its start out of sight
+    EXPECT_EQ(text->cursorPositionAt(QPoint(text->rect().left() + 4, text->height() / 2)), 0);
 }
 
 }  // namespace
