@@ -23,11 +23,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/files/paths.h"
 #include "tests/cli/child_process.h"
 #include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 
 namespace fs = std::filesystem;
+using quillmere::path_text;
 using quillmere::Rgb;
 using namespace quillmere::testing;
 using ::testing::AllOf;
@@ -88,7 +90,7 @@ std::ostream& operator<<(std::ostream& os, const Size& size) { return os << size
 
 Size image_size(const fs::path& path)
 {
-    const vips::VImage image = vips::VImage::new_from_file(path.c_str());
+    const vips::VImage image = vips::VImage::new_from_file(path_text(path).c_str());
     return {image.width(), image.height()};
 }
 
@@ -97,7 +99,7 @@ bool decodes_completely(const fs::path& path)
 {
     try {
         vips::VImage image = vips::VImage::new_from_file(
-            path.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail", true));
+            path_text(path).c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail", true));
         (void)image.avg();
         return true;
     } catch (const vips::VError&) {
@@ -172,7 +174,8 @@ protected:
     const fs::path out = dir / "out";
     const fs::path marks = dir / "marks";
 
-    std::string s(const fs::path& path) const { return path.string(); }
+    // As the program names it: with the system's own separators.
+    std::string s(const fs::path& path) const { return fs::path(path).make_preferred().string(); }
 };
 
 // ---------------------------------------------------------------------------

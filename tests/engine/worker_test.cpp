@@ -51,8 +51,9 @@ protected:
         params.watermark_path = (dir / "marks").string();
     }
 
-    std::string out(const std::string& relative) const { return (dir / "out" / relative).string(); }
-    std::string in(const std::string& relative) const { return (dir / "shoot" / relative).string(); }
+    // As the job names them: with the system's own separators.
+    std::string out(const std::string& relative) const { return (dir / "out" / relative).make_preferred().string(); }
+    std::string in(const std::string& relative) const { return (dir / "shoot" / relative).make_preferred().string(); }
 
     TempDir dir;
     JobParams params;
