@@ -201,6 +201,12 @@ Outcome Child::finish()
     if (K32GetProcessMemoryInfo(process_->info.hProcess, &memory, sizeof memory))
         outcome.peak_kb = static_cast<long>(memory.PeakWorkingSetSize / 1024);
     outcome.status = static_cast<int>(status);
+    // Read as text, as a console reads it: the C library writes a line's end
+    // as CR LF on Windows.
+    for (std::string* text : {&outcome.out, &outcome.err}) {
+        for (std::size_t at = text->find("\r\n"); at != std::string::npos; at = text->find("\r\n", at))
+            text->erase(at, 1);
+    }
     return outcome;
 }
 
