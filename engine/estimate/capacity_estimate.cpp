@@ -9,6 +9,7 @@
 #include "engine/files/folder_walk.h"
 #include "engine/files/paths.h"
 #include "engine/files/watermark_pools.h"
+#include "engine/job/mark_style.h"
 #include "engine/job/output_root.h"
 #include "engine/options/number_reading.h"
 #include "engine/options/option_texts.h"
@@ -56,8 +57,16 @@ std::optional<int> photos_per_grid_of(const OptionTexts& options)
     return photos_per_grid_of(options[Option::per]);
 }
 
+// The marks' use the options choose; nothing for a text that is none of the choices.
+std::optional<MarkUse> mark_use_of(const OptionTexts& options)
+{
+    const OptionRow& row = option_row(Option::mark_use);
+    const OptionChoice* choice = find_choice(row, options[Option::mark_use]);
+    return choice ? std::optional(static_cast<MarkUse>(choice - row.choices.data())) : std::nullopt;
+}
+
 std::optional<EstimatedGrids> estimate_for(std::string_view input_text, std::string_view watermark_text,
-                                             std::optional<int> photos_per_grid, ImageKinds kinds,
+                                             std::optional<int> photos_per_grid, ImageKinds kinds, MarkUse mark_use,
                                              std::string_view output_text, const CancelFlag* cancel)
 {
     const std::string_view trimmed_input = trim_unicode_whitespace(input_text);
@@ -96,14 +105,17 @@ std::optional<EstimatedGrids> estimate_for(std::string_view input_text, std::str
 
     // A folder whose key names a subfolder pool counts against that whole
     // pool; the others share the top-level pool in walk order until it runs
-    // out (so their order does not change the sum).
+    // out (so their order does not change the sum). Reused marks never run
+    // out: only a folder that no pool serves is short.
     const WatermarkPools pools = build_watermark_map(watermark, kinds);
     estimate.grids = 0;
     auto top_level_left = static_cast<std::int64_t>(pools.top_level_images.size());
     for (const auto& [folder, photos, capacity] : capacities) {
         const PathList* pool = pool_for(folder, pools);
         std::int64_t given = 0;
-        if (pool == &pools.top_level_images) {
+        if (pool && mark_use == MarkUse::cycle) {
+            given = capacity;
+        } else if (pool == &pools.top_level_images) {
             given = std::min(capacity, top_level_left);
             top_level_left -= given;
         } else if (pool) {
@@ -126,14 +138,18 @@ std::optional<std::int64_t> estimate_capacity(std::string_view input_text, std::
                                               std::string_view output_text, const CancelFlag* cancel)
 {
     const std::optional<EstimatedGrids> estimate =
-        estimate_for(input_text, watermark_text, photos_per_grid_of(per_text), kinds, output_text, cancel);
+        estimate_for(input_text, watermark_text, photos_per_grid_of(per_text), kinds, MarkUse::once, output_text,
+                     cancel);
     return estimate ? std::optional(estimate->grids) : std::nullopt;
 }
 
 std::optional<EstimatedGrids> estimate_grids(const OptionTexts& options, const CancelFlag* cancel)
 {
+    const std::optional<MarkUse> mark_use = mark_use_of(options);
+    if (!mark_use)
+        return std::nullopt;
     return estimate_for(options[Option::input], options[Option::watermark], photos_per_grid_of(options),
-                        image_kinds(is_flag_on(options, Option::heif)), options[Option::output], cancel);
+                        image_kinds(is_flag_on(options, Option::heif)), *mark_use, options[Option::output], cancel);
 }
 
 std::string estimate_label(std::optional<std::int64_t> estimate)

@@ -46,12 +46,14 @@ std::optional<std::int64_t> estimate_capacity(std::string_view input_text, std::
                                               std::string_view output_text = {}, const CancelFlag* cancel = nullptr);
 
 // The estimate of the options as the front ends hold them: the input,
-// output and watermark folders, images per grid and the phone formats flag;
-// with the custom layout on, its columns times rows photos per grid instead
-// of images per grid, and nothing when it cannot be used (custom_layout()).
+// output and watermark folders, images per grid, the phone formats flag and
+// the watermarks' use; with the custom layout on, its columns times rows
+// photos per grid instead of images per grid. Nothing when the layout cannot
+// be used (custom_layout()) or the watermarks' use is none of its choices.
 // Its folders left short are named in walk order: a folder under a subfolder
 // pool smaller than its capacity, and the folders the top-level pool runs
-// out for (or that no pool serves).
+// out for (or that no pool serves). Reused watermarks leave short only the
+// folders that no pool serves.
 std::optional<EstimatedGrids> estimate_grids(const OptionTexts& options, const CancelFlag* cancel = nullptr);
 
 // "Max grids available: 1,234", or "Max grids available: –" for nothing.

@@ -93,23 +93,63 @@ void take_permissions_of(const std::filesystem::path& old, const std::filesystem
 
 }  // namespace
 
-void write_atomically(const std::filesystem::path& target,
-                      const std::function<void(const std::filesystem::path& temporary)>& write)
+struct UnplacedFile::Written {
+    Written(std::filesystem::path place, const std::filesystem::path& temporary)
+        : place(std::move(place)), temporary(temporary), listed(temporary)
+    {
+    }
+    std::filesystem::path place;
+    std::filesystem::path temporary;
+    ListedTemporary listed;
+    bool gone = false;  // the temporary file is renamed, or removed after a failure
+};
+
+UnplacedFile::UnplacedFile(const std::filesystem::path& target,
+                           const std::function<void(const std::filesystem::path& temporary)>& write)
 {
-    const std::filesystem::path place = writable_place(target);
+    std::filesystem::path place = writable_place(target);
     const std::filesystem::path temporary = temporary_beside(place);
-    const ListedTemporary listed(temporary);
+    written_ = std::make_unique<Written>(std::move(place), temporary);
     try {
-        take_permissions_of(place, temporary);
+        take_permissions_of(written_->place, temporary);
         write(temporary);
-        flush_file_to_disk(temporary);
-        std::filesystem::rename(temporary, place);
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         throw;
     }
-    flush_folder_to_disk(place.parent_path());
+}
+
+UnplacedFile::~UnplacedFile()
+{
+    if (written_ && !written_->gone) {
+        std::error_code ignored;
+        std::filesystem::remove(written_->temporary, ignored);
+    }
+}
+
+UnplacedFile::UnplacedFile(UnplacedFile&&) noexcept = default;
+
+void UnplacedFile::place()
+{
+    try {
+        flush_file_to_disk(written_->temporary);
+        std::filesystem::rename(written_->temporary, written_->place);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(written_->temporary, ignored);
+        written_->gone = true;
+        throw;
+    }
+    written_->gone = true;
+    flush_folder_to_disk(written_->place.parent_path());
+}
+
+void write_atomically(const std::filesystem::path& target,
+                      const std::function<void(const std::filesystem::path& temporary)>& write)
+{
+    UnplacedFile file(target, write);
+    file.place();
 }
 
 void write_whole_file(const std::filesystem::path& file, std::string_view bytes)

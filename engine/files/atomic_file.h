@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,31 @@ void remove_stale_temporaries(const std::filesystem::path& folder, const std::ve
 // process stopped at once by remove_listed_temporaries() leaves none behind.
 void write_atomically(const std::filesystem::path& target,
                       const std::function<void(const std::filesystem::path& temporary)>& write);
+
+// The first half of write_atomically(): the file written in full to its
+// temporary path, not yet in its place, so that the flush, which waits for
+// the disk, can run beside other work. place() is the second half; a file
+// never placed is removed when this goes out of scope. The temporary file
+// stays listed (ListedTemporary) as long as this lives.
+class UnplacedFile {
+public:
+    // Checks the place and writes the temporary file, as write_atomically()
+    // does, and throws as it does.
+    UnplacedFile(const std::filesystem::path& target,
+                 const std::function<void(const std::filesystem::path& temporary)>& write);
+    ~UnplacedFile();
+    UnplacedFile(UnplacedFile&&) noexcept;
+    UnplacedFile& operator=(UnplacedFile&&) = delete;
+
+    // Flushes the file, renames it over its place and flushes the rename: once
+    // this returns, the file is saved. Throws as write_atomically() does, the
+    // temporary file removed. Called once.
+    void place();
+
+private:
+    struct Written;
+    std::unique_ptr<Written> written_;  // null once moved from
+};
 
 // `bytes` as the whole content of `file`, which is made or emptied first.
 // Throws std::filesystem::filesystem_error with the system's reason.

@@ -52,6 +52,7 @@ struct JobParams {
     ExistingGrids existing = static_cast<ExistingGrids>(initial_choice(Option::existing, kExistingChoices));
     Shard shard;  // the grids this process makes; the whole plan unless the batch command splits it
     std::string preview_file;  // in preview mode: where the front end saves the grid shown; empty: nowhere
+    MarkUse mark_use = static_cast<MarkUse>(initial_choice(Option::mark_use, kMarkUseChoices));
 
     bool operator==(const JobParams&) const = default;
 };

@@ -18,6 +18,12 @@ enum class MarkPlace {
 // What a mark covers, in the order of kMarkOnChoices.
 enum class MarkOn { grid, cells };
 
+// How often a watermark marks a grid, in the order of kMarkUseChoices.
+enum class MarkUse {
+    once,   // one grid each: a pool that runs out gives no more grids
+    cycle,  // round the pool again once every mark of it is used
+};
+
 static_assert(kMarkPlaceChoices.size() == static_cast<std::size_t>(MarkPlace::bottom_right) + 1 &&
                   kMarkPlaceChoices[static_cast<std::size_t>(MarkPlace::top_left)].value == "top-left" &&
                   kTextPlaceChoices.data() == &kMarkPlaceChoices[static_cast<std::size_t>(MarkPlace::top_left)],

@@ -19,7 +19,7 @@ enum class Option {
     mark_place, mark_size, mark_margin, mark_opacity, mark_on,
     mark_text, text_place, text_size, text_color, text_opacity, text_font, text_outline,
     layout, layout_columns, layout_rows, margin, format, quality, max_kb,
-    existing,
+    existing, mark_use,
 };
 
 // How an option's text is read when a job starts and written in the settings file.
@@ -90,6 +90,12 @@ inline constexpr std::array<OptionChoice, 2> kExistingChoices = {{
     {"skip", "Keep"},
 }};
 
+// How often a watermark marks a grid, in the order of MarkUse.
+inline constexpr std::array<OptionChoice, 2> kMarkUseChoices = {{
+    {"once", "Use each watermark once"},
+    {"cycle", "Reuse watermarks when they run out"},
+}};
+
 // The whole numbers from `least` to `most`; the initial range is every int.
 struct NumberRange {
     int least = std::numeric_limits<int>::min();
@@ -138,17 +144,17 @@ struct OptionRow {
     constexpr NumberRange window_range() const { return window.bounded() ? window : range; }
 };
 
-inline constexpr std::array<OptionRow, 38> kOptions = {{
+inline constexpr std::array<OptionRow, 39> kOptions = {{
     {Option::input, "input", "Input Folder", OptionKind::text, kReachesEstimateAndPlan, "", "", "DIR",
      "folder whose whole tree is scanned for images"},
     {Option::output, "output", "Output Folder", OptionKind::text, kReachesEstimateAndPlan, "", "", "DIR",
      "output root (needed unless --preview or --estimate)"},
     {Option::watermark, "watermark", "Watermark Folder (optional)", OptionKind::text, kReachesEstimateAndPlan, "",
      "Every grid gets a watermark of its own: each is used once, so a folder gets no more grids than there are "
-     "watermarks left for it. A subfolder named like a photo folder serves that folder; the others share the "
-     "watermarks at the top.",
+     "watermarks left for it, unless Watermark use says to reuse them. A subfolder named like a photo folder "
+     "serves that folder; the others share the watermarks at the top.",
      "DIR",
-     "watermark folder: every grid gets a watermark of its own"},
+     "watermark folder: every grid gets a watermark of its own (see --mark-use)"},
     {Option::requested, "requested", "How many grids to try", OptionKind::whole_number, kReachesPlan, "100",
      "Upper bound; app will cap to what’s possible without reusing images/watermarks.", "N",
      "most grids to make from any one folder", true, {}, {}, {1, 10'000}},
@@ -256,6 +262,11 @@ inline constexpr std::array<OptionRow, 38> kOptions = {{
      "Keeps a grid file that is already there instead of making it again, so a run that was cut short "
      "goes on where it ended when started again with the same seed.",
      "MODE", "a grid whose file exists: replace it, or skip it and keep the file", true, kExistingChoices},
+    {Option::mark_use, "mark_use", "Watermark use", OptionKind::choice, kReachesEstimateAndPlan, "once",
+     "Each watermark on one grid only, so a folder gets no more grids than there are watermarks for it; or "
+     "the watermarks used again in turn once every one has marked a grid, so one logo marks every grid.",
+     "USE", "once: each watermark marks one grid; cycle: used again in turn when all are used", true,
+     kMarkUseChoices},
 }};
 
 inline constexpr std::size_t kOptionCount = kOptions.size();

@@ -23,25 +23,47 @@ FittedEncoding encoded(const vips::VImage& image, const OutputEncoding& encoding
     return fit_in_size(encoding.quality, static_cast<std::size_t>(encoding.max_kb) * kBytesPerKb, at);
 }
 
+std::string cannot_save(const std::filesystem::path& target)
+{
+    return "Cannot save '" + path_text(target) + "'";
+}
+
 }  // namespace
 
-SavedGrid save_grid(const vips::VImage& image, const std::filesystem::path& target, const OutputEncoding& encoding)
+WrittenGrid::WrittenGrid(const vips::VImage& image, const std::filesystem::path& target,
+                         const OutputEncoding& encoding)
+    : target_(target)
 {
-    const std::string context = "Cannot save '" + path_text(target) + "'";
+    const std::string context = cannot_save(target);
     try {
         // The temporary file comes first, made empty: an unwritable folder
         // fails before any encoding work, and the grid's place is held while
         // it is encoded.
-        FittedEncoding file;
-        write_atomically(target, [&](const std::filesystem::path& temporary) {
+        file_.emplace(target, [&](const std::filesystem::path& temporary) {
             write_whole_file(temporary, {});
-            file = with_vips_context(context, [&] { return encoded(image, encoding); });
+            const FittedEncoding file = with_vips_context(context, [&] { return encoded(image, encoding); });
             write_whole_file(temporary, file.bytes);
+            saved_ = {file.quality, file.bytes.size(), file.fits};
         });
-        return {file.quality, file.bytes.size(), file.fits};
     } catch (const std::filesystem::filesystem_error& error) {
         throw std::runtime_error(context + ": " + error.code().message());
     }
+}
+
+void WrittenGrid::place()
+{
+    try {
+        file_->place();
+    } catch (const std::filesystem::filesystem_error& error) {
+        throw std::runtime_error(cannot_save(target_) + ": " + error.code().message());
+    }
+}
+
+SavedGrid save_grid(const vips::VImage& image, const std::filesystem::path& target, const OutputEncoding& encoding)
+{
+    WrittenGrid grid(image, target, encoding);
+    grid.place();
+    return grid.saved();
 }
 
 void save_png(const vips::VImage& image, const std::filesystem::path& target)

@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 
 #include <vips/vips8>
 
+#include "engine/files/atomic_file.h"
 #include "engine/job/output_format.h"
 
 namespace quillmere {
@@ -25,6 +27,25 @@ struct SavedGrid {
 // failure no temporary file stays behind. Throws std::runtime_error naming
 // `target`.
 SavedGrid save_grid(const vips::VImage& image, const std::filesystem::path& target, const OutputEncoding& encoding);
+
+// save_grid() in two halves: the grid encoded into its temporary file beside
+// `target` here (throwing as save_grid() does), put in place by place(),
+// which may run on another thread while the next grid is encoded.
+class WrittenGrid {
+public:
+    WrittenGrid(const vips::VImage& image, const std::filesystem::path& target, const OutputEncoding& encoding);
+
+    const SavedGrid& saved() const { return saved_; }
+
+    // Flushes the file and renames it over `target`: once this returns, the
+    // grid is saved. Throws std::runtime_error naming `target`.
+    void place();
+
+private:
+    std::filesystem::path target_;
+    SavedGrid saved_;
+    std::optional<UnplacedFile> file_;
+};
 
 // As save_grid(), as a lossless PNG without metadata.
 void save_png(const vips::VImage& image, const std::filesystem::path& target);

@@ -161,6 +161,7 @@ JobParams collect_job_params(const OptionTexts& options, JobMode mode)
     params.quality = whole_number_within(options, Option::quality);
     params.max_kb = whole_number_within(options, Option::max_kb);
     params.existing = chosen_as<ExistingGrids>(options, Option::existing, kExistingChoices);
+    params.mark_use = chosen_as<MarkUse>(options, Option::mark_use, kMarkUseChoices);
     if (mode == JobMode::run && is_flag_on(options, Option::record))
         params.record_path = path_text(output_root(params) / "grids.csv");
     return params;

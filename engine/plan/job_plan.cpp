@@ -16,18 +16,32 @@ namespace quillmere {
 
 namespace {
 
-// The first `count` watermarks of `pool` that no earlier folder reserved,
-// now reserved for this one; fewer when the pool runs short. No mark is in
-// two pools, so the reserved marks of a pool are always the first ones in
-// its order, and `next_free` (per pool) is where the free ones begin.
-std::span<const std::filesystem::path> reserve(const PathList& pool, int count,
-                                               std::map<const PathList*, std::size_t>& next_free)
+// The watermarks of a folder's `count` grids from `pool`, which earlier
+// folders of the walk share. Used once, they are the first `count` marks that
+// no earlier folder reserved, fewer when the pool runs short: no mark is in
+// two pools, so the reserved marks of a pool are always its first ones, and
+// `next_free` (per pool) is where the free ones begin. Reused, they are the
+// whole pool, the grids starting where the earlier folders' turns ended.
+struct ReservedMarks {
+    std::span<const std::filesystem::path> marks;
+    std::size_t first = 0;
+    int grids = 0;  // how many grids they mark
+};
+
+ReservedMarks reserve(const PathList& pool, int count, MarkUse use,
+                      std::map<const PathList*, std::size_t>& next_free)
 {
     std::size_t& first = next_free[&pool];
-    const std::size_t end = std::min(pool.size(), first + static_cast<std::size_t>(std::max(count, 0)));
-    const auto taken = std::span(pool).subspan(first, end - first);
+    const auto wanted = static_cast<std::size_t>(std::max(count, 0));
+    if (use == MarkUse::cycle && !pool.empty()) {
+        const ReservedMarks reserved{pool, first, count};
+        first = (first + wanted) % pool.size();
+        return reserved;
+    }
+    const std::size_t end = std::min(pool.size(), first + wanted);
+    const ReservedMarks reserved{std::span(pool).subspan(first, end - first), 0, static_cast<int>(end - first)};
     first = end;
-    return taken;
+    return reserved;
 }
 
 // Sends the walk's count after the first folder, then at most every tenth
@@ -122,22 +136,23 @@ JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19
         }
         auto count = static_cast<int>(std::min<std::size_t>(std::max(params.requested_num_grids, 0),
                                                             folder.images.size() / per));
-        std::span<const std::filesystem::path> marks;
+        ReservedMarks marks;
         if (pools) {
             const PathList* pool = pool_for(folder.path, *pools);
-            marks = pool ? reserve(*pool, count, next_free) : std::span<const std::filesystem::path>{};
-            if (static_cast<int>(marks.size()) < count) {
+            if (pool)
+                marks = reserve(*pool, count, params.mark_use, next_free);
+            if (marks.grids < count) {
                 ShortFolder short_folder{folder.path,
                                          folder.images.size(),
                                          count,
-                                         static_cast<int>(marks.size()),
+                                         marks.grids,
                                          pool ? ShortFolder::Cause::pool_used_up : ShortFolder::Cause::no_pool,
                                          pool ? pool_name(pool, *pools) : std::string()};
-                if (marks.empty())
+                if (marks.grids == 0)
                     plan.left_out.note(ShortFolder(short_folder));
                 plan.short_of_marks.note(std::move(short_folder));
             }
-            count = static_cast<int>(marks.size());
+            count = marks.grids;
         }
         // A folder left without grids draws its shuffle all the same, so that
         // the folders after it shuffle as they always do for the seed; only
@@ -148,8 +163,8 @@ JobPlan plan_job(const JobParams& params, const WatermarkPools* pools, std::mt19
         if (count <= 0)
             return;
         folder.images.shrink_to_fit();
-        plan.folders.push_back(
-            {folder.path, output_base / folder.relative, std::move(folder.images), next_number, count, marks});
+        plan.folders.push_back({folder.path, output_base / folder.relative, std::move(folder.images), next_number,
+                                count, marks.marks, marks.first});
         next_number += count;
         plan.total_tasks += count;
     };
@@ -167,7 +182,7 @@ GridTask grid_task(const JobParams& params, const PlannedFolder& folder, int g)
     for (std::size_t at = static_cast<std::size_t>(g) * per; at < static_cast<std::size_t>(g + 1) * per; ++at)
         task.sources.push_back(folder.photo(at));
     if (!folder.marks.empty())
-        task.watermark = folder.marks[static_cast<std::size_t>(g)];
+        task.watermark = folder.mark(g);
     task.text = grid_text(params, folder.root, task.number);
     return task;
 }

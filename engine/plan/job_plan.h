@@ -39,11 +39,19 @@ struct PlannedFolder {
     long long first_number = 0;           // its first grid's file number
     int grid_count = 0;                   // at least one
     // Its grids' watermarks, in the job's pools, which must outlive the plan;
-    // empty without watermarking.
+    // empty without watermarking. Grid g takes mark(g).
     std::span<const std::filesystem::path> marks;
+    std::size_t first_mark = 0;  // the first grid's place in `marks`; the grids go round them
 
     // Photo `at` of `photos`, as a path.
     std::filesystem::path photo(std::size_t at) const { return root / photos[at]; }
+
+    // The watermark of grid `g`: its own, or, when the job reuses marks, the
+    // next in turn of its pool.
+    const std::filesystem::path& mark(int g) const
+    {
+        return marks[(first_mark + static_cast<std::size_t>(g)) % marks.size()];
+    }
 };
 
 // Every grid of a job, in the order they are made and numbered.
@@ -66,7 +74,9 @@ using PlanningReport = std::function<void(const PlanningMessage& so_far)>;
 // and, when `pools` is given (watermarking on), as its pool still has free
 // watermarks. Folders that share a pool reserve in walk order, each grid
 // taking the next free watermark in pool order, so every grid's watermark is
-// its own. File numbers run on across folders from the start number. A
+// its own; when the job reuses marks (MarkUse::cycle), the grids take the
+// pool's marks in turn, going round it, and a pool limits no folder. File
+// numbers run on across folders from the start number. A
 // folder without enough images is dropped as soon as it is listed.
 //
 // The job's own output folder is passed over when it lies inside the input

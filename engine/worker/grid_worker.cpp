@@ -19,6 +19,7 @@
 #include "engine/plan/plan_checks.h"
 #include "engine/text/human_int.h"
 #include "engine/threads/grid_pipeline.h"
+#include "engine/threads/grid_placing.h"
 #include "engine/worker/grid_making.h"
 #include "engine/worker/mark_checks.h"
 
@@ -235,65 +236,81 @@ GridWorker::Ending GridWorker::make_folder_grids(const PlannedFolder& folder, co
     create_output_folder(folder.output_folder);
     remove_stale_temporaries(folder, turns);
     int saved = 0;
-    for (std::size_t at = 0; at < count; ++at) {
-        const int g = static_cast<int>(at);
-        if (turns[at] == Turn::others)
-            continue;
-        if (turns[at] == Turn::kept) {
-            keep_grid(folder, g);
-            continue;
-        }
-        if (preview_place_) {
-            if (first_place + at != *preview_place_)
+    // Each grid is flushed into place while the next is encoded; every way
+    // out of the loop first waits for it, so it is reported before what
+    // follows.
+    GridPlacing placing;
+    try {
+        for (std::size_t at = 0; at < count; ++at) {
+            const int g = static_cast<int>(at);
+            if (turns[at] == Turn::others)
                 continue;
-            preview_place_.reset();
-        }
-        // The other point where a cancel is seen: before each grid. A grid
-        // made ahead is dropped unsaved.
-        if (cancel_->load()) {
-            grids.stop();
-            end_cancelled();
-            return Ending::stopped;
-        }
-        const GridTask task = grid_task(params_, folder, g);
-        vips::VImage grid;
-        try {
-            grid = grids.take();
-        } catch (const std::exception& error) {
-            // A cancel stops a grid in the middle, which then fails: that
-            // is the cancel, not a fault of its photos.
+            if (turns[at] == Turn::kept) {
+                placing.finish();
+                keep_grid(folder, g);
+                continue;
+            }
+            if (preview_place_) {
+                if (first_place + at != *preview_place_)
+                    continue;
+                preview_place_.reset();
+            }
+            // The other point where a cancel is seen: before each grid. A grid
+            // made ahead is dropped unsaved.
             if (cancel_->load()) {
+                placing.finish();
                 grids.stop();
                 end_cancelled();
                 return Ending::stopped;
             }
-            const auto* unreadable = dynamic_cast<const UnreadableImage*>(&error);
-            if (!unreadable || !skip_grid(task, *unreadable))
-                throw;
-            continue;
+            const GridTask task = grid_task(params_, folder, g);
+            vips::VImage grid;
+            try {
+                grid = grids.take();
+            } catch (const std::exception& error) {
+                placing.finish();
+                // A cancel stops a grid in the middle, which then fails: that
+                // is the cancel, not a fault of its photos.
+                if (cancel_->load()) {
+                    grids.stop();
+                    end_cancelled();
+                    return Ending::stopped;
+                }
+                const auto* unreadable = dynamic_cast<const UnreadableImage*>(&error);
+                if (!unreadable || !skip_grid(task, *unreadable))
+                    throw;
+                continue;
+            }
+            if (params_.mode == JobMode::preview) {
+                queue_->put(PreviewMessage{
+                    with_vips_context("Cannot make the preview", [&] { return to_rgb_image(grid); }),
+                    static_cast<int>(first_place + at + 1), total_tasks_,
+                    path_text(shown_target(task.target, params_.output_path))});
+                send_done(0, 0);
+                return Ending::stopped;
+            }
+            const long long number =
+                numbers_fixed() ? task.number : task.number - static_cast<long long>(skipped_photos_.size());
+            const std::filesystem::path target = target_of(folder, task, number);
+            if (number != task.number)
+                grid = renumbered(grid, params_, folder, task, number, grid_spec, cancel_.get());
+            placing.start(WrittenGrid(grid, target, grid_spec.encoding),
+                          [this, &folder, &saved, &grid_spec, task, target, number](const SavedGrid& saved_grid) {
+                              ++done_;
+                              ++saved;
+                              if (record_)
+                                  record_->add(folder, task, target, number);
+                              progress(done_, total_tasks_);
+                              log("✔ Saved: " + path_text(target) +
+                                  (task.watermark ? "  |  WM: " + path_text(*task.watermark) : ""));
+                              if (!saved_grid.fits)
+                                  log(over_the_limit_text(target, saved_grid, grid_spec.encoding));
+                          });
         }
-        if (params_.mode == JobMode::preview) {
-            queue_->put(PreviewMessage{
-                with_vips_context("Cannot make the preview", [&] { return to_rgb_image(grid); }),
-                static_cast<int>(first_place + at + 1), total_tasks_,
-                path_text(shown_target(task.target, params_.output_path))});
-            send_done(0, 0);
-            return Ending::stopped;
-        }
-        const long long number =
-            numbers_fixed() ? task.number : task.number - static_cast<long long>(skipped_photos_.size());
-        const std::filesystem::path target = target_of(folder, task, number);
-        if (number != task.number)
-            grid = renumbered(grid, params_, folder, task, number, grid_spec, cancel_.get());
-        const SavedGrid saved_grid = save_grid(grid, target, grid_spec.encoding);
-        ++done_;
-        ++saved;
-        if (record_)
-            record_->add(folder, task, target, number);
-        progress(done_, total_tasks_);
-        log("✔ Saved: " + path_text(target) + (task.watermark ? "  |  WM: " + path_text(*task.watermark) : ""));
-        if (!saved_grid.fits)
-            log(over_the_limit_text(target, saved_grid, grid_spec.encoding));
+        placing.finish();
+    } catch (...) {
+        placing.finish_after_failure();
+        throw;
     }
     log("✔ " + std::to_string(saved) + " grid(s) saved for: " + path_text(folder.root));
     return Ending::finished;

@@ -1,6 +1,8 @@
 #include "engine/worker/mark_checks.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include "engine/decode/decode.h"
 #include "engine/files/paths.h"
@@ -17,8 +19,14 @@ void check_mark_places(const JobPlan& plan, const GridSpec& grid_spec, const Can
     if (style.opacity == 0)
         return;
     const PixelRect area = grid_spec.mark.areas.front();
+    // Each mark a grid takes, once: reused marks come round in many folders.
+    std::set<const std::filesystem::path*> checked;
     for (const PlannedFolder& folder : plan.folders) {
-        for (const std::filesystem::path& mark_path : folder.marks) {
+        const int used = std::min(folder.grid_count, static_cast<int>(folder.marks.size()));
+        for (int g = 0; g < used; ++g) {
+            const std::filesystem::path& mark_path = folder.mark(g);
+            if (!checked.insert(&mark_path).second)
+                continue;
             throw_if_cancelled(cancel);
             try {
                 const SourceDecoding mark(mark_path, Alpha::keep, mark_reading(grid_spec.reading));

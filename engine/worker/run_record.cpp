@@ -29,6 +29,7 @@ RunRecord::RunRecord(const JobParams& params, std::uint64_t seed)
             (params.shard.count > 1
                  ? "; shard " + std::to_string(params.shard.index) + "/" + std::to_string(params.shard.count)
                  : "") +
+            (!params.watermark_path.empty() && params.mark_use == MarkUse::cycle ? "; watermarks reused" : "") +
             "\r\n" +
             csv_line({"file", "number", "folder", "photos", "watermark"}))
 {

@@ -12,7 +12,8 @@ namespace quillmere {
 // The list of the grids a run saved, so that anyone can tell which photos
 // and which watermark went into each file, and repeat the run. It is a UTF-8
 // CSV file (RFC 4180, CR LF line ends): a comment line "# seed: N" with the
-// seed of the job's shuffles (and "; shard K/N" for one shard of a job), the
+// seed of the job's shuffles (and "; shard K/N" for one shard of a job, and
+// "; watermarks reused" when its watermarks go round their pools), the
 // header line
 // "file,number,folder,photos,watermark", then one line per saved or kept
 // grid, in plan order:

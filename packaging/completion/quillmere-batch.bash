@@ -5,7 +5,7 @@
 # --preview, CSV files for --record, the four grid sizes for --per, the four
 # cell fits for --fit, the places for --mark-place and --text-place, grid or
 # cells for --mark-on, the four file formats for --format, replace or skip for
-# --existing; other values are free text.
+# --existing, once or cycle for --mark-use; other values are free text.
 
 _quillmere_batch()
 {
@@ -49,6 +49,10 @@ _quillmere_batch()
             ;;
         --existing)
             COMPREPLY=($(compgen -W 'replace skip' -- "$cur"))
+            return
+            ;;
+        --mark-use)
+            COMPREPLY=($(compgen -W 'once cycle' -- "$cur"))
             return
             ;;
         --estimate | --settings | --skip-unreadable | --upright | --srgb | --heif | --text-outline | \

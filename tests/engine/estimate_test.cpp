@@ -82,10 +82,13 @@ TEST_F(ShootCapacityEstimate, NamesTheFoldersTheWatermarksLeaveShortInWalkOrder)
     const fs::path only_cats = temp_ / "only-cats";
     add_images(only_cats / "cats", 9, "cat");
     const std::string used_up = " are used up (each is used once)";
+    const std::string no_pool = "no watermark subfolder has its name and the watermark folder has none at its top "
+                                "level";
     const struct {
         fs::path marks;
         std::int64_t grids;
         std::string line;
+        std::string use = "once";
     } cases[] = {
         {make_marks(), 9, "Folders given fewer grids than they could: '" + (shoot_ / "dogs").string() +
                               "': 0 of 1 grid: the top-level watermarks" + used_up + "."},
@@ -99,18 +102,30 @@ TEST_F(ShootCapacityEstimate, NamesTheFoldersTheWatermarksLeaveShortInWalkOrder)
                            "': 0 of 1 grid: no watermark subfolder has its name and the watermark folder has none "
                            "at its top level."},
         {{}, 10, ""},
+        // Reused, the marks serve every folder a pool serves, whatever their number.
+        {make_marks(), 10, "", "cycle"},
+        {marks, 10, "", "cycle"},
+        {only_cats, 7,
+         "Folders given fewer grids than they could: '" + shoot_.string() + "': 0 of 2 grids: " + no_pool + "; '" +
+             (shoot_ / "dogs").string() + "': 0 of 1 grid: " + no_pool + ".",
+         "cycle"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.marks.string());
+        SCOPED_TRACE(c.marks.string() + " " + c.use);
         OptionTexts options;
         options[Option::input] = path_text(shoot_);
         options[Option::watermark] = path_text(c.marks);
+        options[Option::mark_use] = c.use;
         options[Option::per] = "2";
         const std::optional<EstimatedGrids> estimate = estimate_grids(options);
         ASSERT_TRUE(estimate);
         EXPECT_EQ(estimate->grids, c.grids);
         EXPECT_EQ(estimate_short_line(estimate), c.line);
     }
+    OptionTexts options;
+    options[Option::input] = path_text(shoot_);
+    options[Option::mark_use] = "twice";
+    EXPECT_EQ(estimate_grids(options), std::nullopt) << "a use that does not read";
 }
 
 TEST_F(ShootCapacityEstimate, ImagesPerGridText)

@@ -14,6 +14,7 @@
 #include "engine/library/save.h"
 #include "engine/library/srgb_profile.h"
 #include "engine/options/option_texts.h"
+#include "engine/threads/grid_placing.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/job_lines.h"
 
@@ -230,6 +231,39 @@ TEST(SaveGrid, KeepsEachGridUnderTheLimitAtTheHighestQualityThatFits)
     }
     EXPECT_THAT(files_below(dir.path()), Contains("0.jpg"));
     EXPECT_EQ(files_below(dir.path()).size(), 15u) << "no temporary file left";
+}
+
+TEST(GridPlacing, ReportsEachGridOnceItIsInPlaceInTheOrderWrittenAndAPlaceTakenMeanwhileFailsLeavingNothing)
+{
+    TempDir dir;
+    const OutputEncoding jpeg{OutputFormat::jpeg, 95, 0, false};
+    std::vector<std::string> reports;
+    {
+        GridPlacing placing;
+        for (const char* name : {"1.jpg", "2.jpg", "3.jpg"}) {
+            WrittenGrid grid(photo_like(40, 30, 1), dir / name, jpeg);
+            EXPECT_FALSE(std::filesystem::exists(dir / name)) << "only the temporary file until placed";
+            placing.start(std::move(grid), [&, name](const SavedGrid&) {
+                EXPECT_TRUE(std::filesystem::exists(dir / name)) << "reported once in place";
+                reports.push_back(name);
+            });
+        }
+        placing.finish();
+    }
+    EXPECT_THAT(reports, ElementsAre("1.jpg", "2.jpg", "3.jpg"));
+
+    // A folder made at the grid's place after its file was written: the
+    // rename fails, the failure names the grid, and its temporary file goes.
+    WrittenGrid late(photo_like(40, 30, 2), dir / "4.jpg", jpeg);
+    std::filesystem::create_directories(dir / "4.jpg" / "inside");
+    GridPlacing placing;
+    placing.start(std::move(late), [](const SavedGrid&) { ADD_FAILURE() << "a grid not in place is reported"; });
+    EXPECT_THAT([&] { placing.finish(); }, ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("4.jpg")));
+    EXPECT_THAT(files_below(dir.path()), ElementsAre("1.jpg", "2.jpg", "3.jpg"));
+
+    // A grid written and never placed leaves nothing.
+    { WrittenGrid dropped(photo_like(40, 30, 3), dir / "5.jpg", jpeg); }
+    EXPECT_THAT(files_below(dir.path()), ElementsAre("1.jpg", "2.jpg", "3.jpg"));
 }
 
 // ---------------------------------------------------------------- whole jobs

@@ -357,6 +357,40 @@ TEST_F(WorkerTest, PlanStaysWithinWhatTheWatermarksAllow)
     EXPECT_THAT(last_lines(1), ElementsAre(StartsWith("log: Done. Created 4 grid image(s)"), "done: 4/4"));
 }
 
+TEST_F(WorkerTest, ReusedWatermarksGoRoundEachPoolSoTheyLimitNoFolder)
+{
+    // As above, 10 grids by the photos: shoot 2, cats 4, dogs 1, trip/cats 3.
+    // Reused, the two top-level marks serve shoot and dogs (3 grids) and the
+    // five of "Cats" both cats folders (7 grids), each in turn.
+    write_shoot_tree(dir / "shoot");
+    use_cats_and_top_level_marks();
+    params.mark_use = MarkUse::cycle;
+    params.seed = 5;
+    params.record_path = (dir / "grids.csv").string();
+
+    const auto lines = run();
+    EXPECT_EQ(lines.back(), "done: 10/10");
+    std::vector<std::string> marks;
+    for (const auto& line : lines) {
+        if (line.starts_with("log: ✔ Saved: ")) {
+            const auto at = line.find("  |  WM: ");
+            ASSERT_NE(at, std::string::npos) << line;
+            marks.push_back(std::filesystem::path(line.substr(at + 9)).filename().string());
+        }
+    }
+    // In plan order: shoot 0–1 and dogs 6 from the top level, cats 2–5 and
+    // trip/cats 7–9 from "Cats"; the pools' order is their own shuffle.
+    ASSERT_EQ(marks.size(), 10u);
+    EXPECT_EQ(std::set<std::string>(marks.begin(), marks.begin() + 2), (std::set<std::string>{"top0.png", "top1.png"}));
+    EXPECT_EQ(marks[6], marks[0]) << "the top level goes round";
+    const std::set<std::string> first_round(marks.begin() + 2, marks.begin() + 6);
+    EXPECT_EQ(first_round.size(), 4u);
+    EXPECT_FALSE(first_round.contains(marks[7])) << "the fifth cat mark before any is used again";
+    EXPECT_EQ(marks[8], marks[2]);
+    EXPECT_EQ(marks[9], marks[3]);
+    EXPECT_THAT(read_bytes(dir / "grids.csv"), StartsWith("# seed: 5; watermarks reused\r\n"));
+}
+
 TEST_F(WorkerTest, AFailureStopsTheJobAndLeavesOnlyCompleteFiles)
 {
     // The broken file sorts into the shuffled list somewhere; whatever was

@@ -113,7 +113,7 @@ done <<'CASES'
 --no-text-outline --mark-o|--mark-on --mark-opacity
 --format |avif jpeg png webp
 --format=w|webp
---m|--margin --mark-margin --mark-on --mark-opacity --mark-place --mark-size --mark-text --max-kb
+--m|--margin --mark-margin --mark-on --mark-opacity --mark-place --mark-size --mark-text --mark-use --max-kb
 --layout |
 CASES
 

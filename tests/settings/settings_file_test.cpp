@@ -40,8 +40,8 @@ const std::string kMarkMembers =
     "  \"text_font\": \"Sans Bold\",\n"
     "  \"text_outline\": true,\n";
 
-// The members the layouts, output formats and kept grids added after them,
-// at their initial values, as the file lists them last.
+// The members the layouts, output formats, kept grids and reused watermarks
+// added after them, at their initial values, as the file lists them last.
 const std::string kShapeMembers =
     "  \"layout\": false,\n"
     "  \"layout_columns\": 3,\n"
@@ -50,7 +50,8 @@ const std::string kShapeMembers =
     "  \"format\": \"jpeg\",\n"
     "  \"quality\": 95,\n"
     "  \"max_kb\": 0,\n"
-    "  \"existing\": \"replace\"\n";
+    "  \"existing\": \"replace\",\n"
+    "  \"mark_use\": \"once\"\n";
 
 TEST_F(SettingsFileTest, WritesTheExactLayout)
 {
