@@ -2,17 +2,12 @@
 // process with exact arguments, and its exit status, both output streams and
 // the files it leaves on disk are checked.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <chrono>
 #include <cmath>
@@ -28,9 +23,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/files/paths.h"
+#include "tests/cli/child_process.h"
+#include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 
 namespace fs = std::filesystem;
+using quillmere::path_text;
 using quillmere::Rgb;
 using namespace quillmere::testing;
 using ::testing::AllOf;
@@ -43,17 +42,6 @@ using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace {
-
-// Far beyond anything a case needs; only there so that a hung child fails the
-// test instead of stalling the whole suite.
-constexpr auto kHangGuard = std::chrono::seconds(120);
-
-struct Outcome {
-    int status = -1;  // exit status, or 128 + signal when killed by one
-    std::string out;
-    std::string err;
-    long peak_kb = -1;  // the most memory the process had resident, in kilobytes
-};
 
 std::vector<std::string> lines_of(const std::string& text)
 {
@@ -69,169 +57,6 @@ std::vector<std::string> lines_of(const std::string& text)
         start = end + 1;
     }
     return lines;
-}
-
-// How the program is started, beyond its arguments.
-struct Launch {
-    fs::path cwd = {};
-    // Bytes that no file written may exceed: a write past it fails with EFBIG,
-    // as on a full disk, instead of raising the signal that would end the process.
-    std::optional<rlim_t> file_size_limit = {};
-    // stderr a terminal (a pseudo-terminal the test reads) instead of a pipe.
-    bool terminal_stderr = false;
-};
-
-// One run of the program. stdout and stderr are separate pipes, so stderr is
-// not a terminal unless the launch asks for one; stdin is /dev/null.
-class Child {
-public:
-    explicit Child(const std::vector<std::string>& arguments, const Launch& launch = {})
-    {
-        std::vector<std::string> texts{QUILLMERE_BATCH_PATH};
-        texts.insert(texts.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& text : texts)
-            argv.push_back(text.data());
-        argv.push_back(nullptr);
-        const std::string directory = launch.cwd.string();
-        const rlimit file_size{launch.file_size_limit.value_or(RLIM_INFINITY),
-                               launch.file_size_limit.value_or(RLIM_INFINITY)};
-
-        int out_pipe[2];
-        int err_pipe[2];
-        if (pipe2(out_pipe, O_CLOEXEC) != 0 || !open_err_stream(err_pipe, launch.terminal_stderr))
-            throw std::runtime_error("pipe failed");
-        const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-
-        pid_ = fork();
-        if (pid_ == 0) {
-            // Only async-signal-safe calls between fork and exec.
-            dup2(null_fd, 0);
-            dup2(out_pipe[1], 1);
-            dup2(err_pipe[1], 2);
-            if (!directory.empty() && chdir(directory.c_str()) != 0)
-                _exit(126);
-            // The program starts as a shell would start it: a write past
-            // the file-size limit kills it unless it guards itself. (This
-            // test process may ignore the signal, and exec would keep that.)
-            signal(SIGXFSZ, SIG_DFL);
-            if (file_size.rlim_cur != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &file_size) != 0)
-                _exit(126);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(null_fd);
-        close(out_pipe[1]);
-        close(err_pipe[1]);
-        out_fd_ = out_pipe[0];
-        err_fd_ = err_pipe[0];
-        if (pid_ < 0)
-            throw std::runtime_error("fork failed");
-    }
-
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    ~Child()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        close_fd(out_fd_);
-        close_fd(err_fd_);
-    }
-
-    // Reads stdout until it holds `needle`; false when the program's stdout
-    // ends first.
-    bool wait_for_output(const std::string& needle)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-        while (outcome_.out.find(needle) == std::string::npos) {
-            if (out_fd_ < 0 || std::chrono::steady_clock::now() > deadline)
-                return false;
-            pump();
-        }
-        return true;
-    }
-
-    void send(int signal_number) { kill(pid_, signal_number); }
-
-    // Reads both streams to their end and reaps the process.
-    Outcome finish()
-    {
-        const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-        while (out_fd_ >= 0 || err_fd_ >= 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "quillmere-batch did not end";
-                kill(pid_, SIGKILL);
-                break;
-            }
-            pump();
-        }
-        int wait_status = 0;
-        rusage usage{};
-        while (wait4(pid_, &wait_status, 0, &usage) < 0 && errno == EINTR) {
-        }
-        pid_ = -1;
-        outcome_.peak_kb = usage.ru_maxrss;
-        if (WIFEXITED(wait_status))
-            outcome_.status = WEXITSTATUS(wait_status);
-        else if (WIFSIGNALED(wait_status))
-            outcome_.status = 128 + WTERMSIG(wait_status);
-        return outcome_;
-    }
-
-private:
-    // The reading end and the program's end of its stderr.
-    static bool open_err_stream(int (&ends)[2], bool terminal)
-    {
-        if (!terminal)
-            return pipe2(ends, O_CLOEXEC) == 0;
-        ends[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (ends[0] < 0 || grantpt(ends[0]) != 0 || unlockpt(ends[0]) != 0)
-            return false;
-        ends[1] = open(ptsname(ends[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        return ends[1] >= 0;
-    }
-
-    static void close_fd(int& fd)
-    {
-        if (fd >= 0)
-            close(fd);
-        fd = -1;
-    }
-
-    void pump()
-    {
-        pollfd fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
-        if (poll(fds, 2, 200) <= 0)
-            return;
-        read_some(fds[0], out_fd_, outcome_.out);
-        read_some(fds[1], err_fd_, outcome_.err);
-    }
-
-    static void read_some(const pollfd& polled, int& fd, std::string& sink)
-    {
-        if (fd < 0 || (polled.revents & (POLLIN | POLLHUP | POLLERR)) == 0)
-            return;
-        char buffer[4096];
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got > 0)
-            sink.append(buffer, static_cast<std::size_t>(got));
-        else if (got == 0 || errno != EINTR)
-            close_fd(fd);
-    }
-
-    pid_t pid_ = -1;
-    int out_fd_ = -1;
-    int err_fd_ = -1;
-    Outcome outcome_;
-};
-
-Outcome run_batch(const std::vector<std::string>& arguments, const Launch& launch = {})
-{
-    return Child(arguments, launch).finish();
 }
 
 std::vector<std::string> plus(std::vector<std::string> base, const std::vector<std::string>& more)
@@ -265,7 +90,7 @@ std::ostream& operator<<(std::ostream& os, const Size& size) { return os << size
 
 Size image_size(const fs::path& path)
 {
-    const vips::VImage image = vips::VImage::new_from_file(path.c_str());
+    const vips::VImage image = vips::VImage::new_from_file(path_text(path).c_str());
     return {image.width(), image.height()};
 }
 
@@ -274,7 +99,7 @@ bool decodes_completely(const fs::path& path)
 {
     try {
         vips::VImage image = vips::VImage::new_from_file(
-            path.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail", true));
+            path_text(path).c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL)->set("fail", true));
         (void)image.avg();
         return true;
     } catch (const vips::VError&) {
@@ -349,7 +174,8 @@ protected:
     const fs::path out = dir / "out";
     const fs::path marks = dir / "marks";
 
-    std::string s(const fs::path& path) const { return path.string(); }
+    // As the program names it: with the system's own separators.
+    std::string s(const fs::path& path) const { return fs::path(path).make_preferred().string(); }
 };
 
 // ---------------------------------------------------------------------------
@@ -365,10 +191,12 @@ TEST_F(BatchCommand, RefusesBadOptionsFoldersAndCommandLinesWithExitTwoAndTouche
     write_solid_image(dir / "square_marks/square.png", 10, 10, {9, 9, 9});
     // A watermark whose header does not read, and places no written file may take.
     write_bytes(dir / "damaged_marks/m.png", "\x89PNG\r\n\x1a\n cut short");
+#ifndef _WIN32  // Windows file systems hold neither FIFOs nor devices
     ASSERT_EQ(mkfifo((dir / "fifo.csv").c_str(), 0600), 0);
     if (running_as_root()) {
         ASSERT_EQ(mknod((dir / "device.csv").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
     }
+#endif
     fs::create_directories(dir / "taken/shoot/1.jpg");  // a folder where a grid goes
 
     struct Case {
@@ -595,6 +423,10 @@ TEST_F(BatchCommand, RefusesBadOptionsFoldersAndCommandLinesWithExitTwoAndTouche
     const std::vector<std::string> before = tree();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+#ifdef _WIN32
+        if (std::string_view(c.name).starts_with("record onto a "))  // no FIFO or device made
+            continue;
+#endif
         const Outcome outcome = run_batch(c.arguments);
         EXPECT_EQ(tree(), before) << "a refused job touches nothing";
         EXPECT_EQ(outcome.status, 2);
@@ -1042,7 +874,7 @@ TEST_F(BatchCommand, OutputFaultsEndWithAnErrorAndKeepTheEarlierFiles)
     write_pngs(in, 2, {50, 60, 70});
     write_image(in / "later" / "a.png", photo_like(300, 300, 1));
     write_image(in / "later" / "b.png", photo_like(300, 300, 2));
-    constexpr rlim_t kFileSizeLimit = 64 << 10;
+    constexpr std::uint64_t kFileSizeLimit = 64 << 10;
 
     struct Case {
         const char* name;
@@ -1062,6 +894,8 @@ TEST_F(BatchCommand, OutputFaultsEndWithAnErrorAndKeepTheEarlierFiles)
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.launch.file_size_limit && launch_limits_reason())
+            continue;
         const fs::path case_out = dir / ("out" + std::to_string(index++));
         c.make_fault(case_out);
         const Outcome outcome = run_batch({"--input", s(in), "--output", s(case_out)}, c.launch);
@@ -1237,6 +1071,8 @@ TEST_F(BatchCommand, ExtremePhotosAndMarksTakeMemoryByTheCellNotBySource)
 
 TEST_F(BatchCommand, ASignalStopsTheJobInsideAHugeSourceAndSavesNothingOfIt)
 {
+    if (const char* reason = launch_limits_reason())
+        GTEST_SKIP() << reason;
     // Stretching this mark over the grid takes seconds; the signal comes
     // while it is read, once the job has made its output folder.
     write_images(in, 2);
@@ -1245,7 +1081,7 @@ TEST_F(BatchCommand, ASignalStopsTheJobInsideAHugeSourceAndSavesNothingOfIt)
     const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
     while (!fs::exists(out / "shoot") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    child.send(SIGTERM);
+    child.terminate();
     const Outcome outcome = child.finish();
     EXPECT_EQ(outcome.status, 130) << outcome.err;
     EXPECT_THAT(outcome.out, ::testing::HasSubstr("Cancelled by user."));
@@ -1456,6 +1292,8 @@ TEST_F(BatchCommand, OnATerminalTheProgressLineTellsThePlanningThenTheGridsAndTh
     EXPECT_EQ(piped.err, "") << "no progress line without a terminal";
 
     fs::remove_all(out);
+    if (const char* reason = launch_limits_reason())
+        GTEST_SKIP() << reason;
     const Outcome shown = run_batch(job, {.terminal_stderr = true});
     ASSERT_EQ(shown.status, 0) << shown.err;
     EXPECT_EQ(shown.out, piped.out);
@@ -1470,17 +1308,22 @@ TEST_F(BatchCommand, OnATerminalTheProgressLineTellsThePlanningThenTheGridsAndTh
 
 TEST_F(BatchCommand, InterruptCancelsBetweenGridsLeavingOnlyCompleteFiles)
 {
+    if (const char* reason = launch_limits_reason())
+        GTEST_SKIP() << reason;
     // 30 grids on a large canvas: far more work than can happen between the
     // first saved file and the signal being acted on.
     constexpr int kGrids = 30;
     write_pngs(in, 2 * kGrids, {90, 120, 150});
 
-    for (const int signal_number : {SIGINT, SIGTERM}) {
-        SCOPED_TRACE(signal_number == SIGINT ? "SIGINT" : "SIGTERM");
-        const fs::path case_out = dir / (signal_number == SIGINT ? "out-int" : "out-term");
+    for (const bool interrupt : {true, false}) {
+        SCOPED_TRACE(interrupt ? "SIGINT" : "SIGTERM");
+        const fs::path case_out = dir / (interrupt ? "out-int" : "out-term");
         Child child({"--input", s(in), "--output", s(case_out), "--size", "1000x2000"});
         ASSERT_TRUE(child.wait_for_output("✔ Saved: "));
-        child.send(signal_number);
+        if (interrupt)
+            child.interrupt();
+        else
+            child.terminate();
         const Outcome outcome = child.finish();
 
         EXPECT_EQ(outcome.status, 130) << outcome.err;
@@ -1510,6 +1353,8 @@ TEST_F(BatchCommand, InterruptCancelsBetweenGridsLeavingOnlyCompleteFiles)
 
 TEST_F(BatchCommand, ASecondInterruptStopsAtOnceAndLeavesNoTemporaryFileBehind)
 {
+    if (const char* reason = launch_limits_reason())
+        GTEST_SKIP() << reason;
     // A large grid with a size limit that it never meets, over an earlier
     // file: the temporary file that takes that file's permissions is there
     // through seven encodes, seconds, when the second signal comes.
@@ -1529,10 +1374,10 @@ TEST_F(BatchCommand, ASecondInterruptStopsAtOnceAndLeavesNoTemporaryFileBehind)
     while (!temporary_there() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(temporary_there());
-    child.send(SIGINT);
+    child.interrupt();
     // Apart, so that the two are never merged into one pending signal.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    child.send(SIGINT);
+    child.interrupt();
     const Outcome outcome = child.finish();
 
     EXPECT_EQ(outcome.status, 130) << outcome.err;
@@ -1635,8 +1480,8 @@ TEST_F(BatchCommand, ARunKilledHalfWayThenRunAgainKeepingFilesEndsAsAnUninterrup
     const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
     while (temporaries() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
-    first.send(SIGKILL);
-    EXPECT_EQ(first.finish().status, 128 + SIGKILL);
+    first.kill();
+    EXPECT_EQ(first.finish().status, kKilledStatus);
     ASSERT_EQ(temporaries(), 1);
     const auto before = saved_files_below(out).size();
     ASSERT_LT(before, static_cast<std::size_t>(kGrids)) << "the run ended before it was killed";
@@ -1714,8 +1559,7 @@ TEST_F(BatchCommand, SettingsStartFromTheSavedValuesAndTheCommandLineOverrides)
     for (const char* name : {"a.jpg", "b.png", "c.heic", "d.HEIF", "e.avif", "f.Avif"})
         write_bytes(dir / "phone" / name, "x");
     const std::string saved_settings = read_bytes(home / ".quillmere_config.json");
-    const std::string previous_home = std::getenv("HOME") ? std::string(std::getenv("HOME")) : std::string();
-    setenv("HOME", s(home).c_str(), 1);
+    std::optional<ScopedHome> scoped_home(std::in_place, s(home));
 
     const Outcome estimate = run_batch({"--settings", "--estimate"});
     const Outcome run = run_batch({"--settings", "--prefix", "", "--requested", "1"});
@@ -1723,7 +1567,7 @@ TEST_F(BatchCommand, SettingsStartFromTheSavedValuesAndTheCommandLineOverrides)
     const Outcome phone = run_batch({"--settings", "--estimate", "--input", s(dir / "phone")});
     const Outcome phone_ignored = run_batch({"--estimate", "--input", s(dir / "phone"), "--per", "4"});
 
-    setenv("HOME", previous_home.c_str(), 1);
+    scoped_home.reset();
     EXPECT_EQ(estimate.out, "Max grids available: 2\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(files_below(dir / "saved-out"), (std::vector<std::string>{"shoot/01.jpg", "shoot/grids.csv"}));
@@ -1740,13 +1584,12 @@ TEST_F(BatchCommand, SettingsBringTheWindowsLayoutAndFormatAndTheCommandLineOver
     write_bytes(home / ".quillmere_config.json",
                 R"({"input": ")" + s(in) + R"(", "size": "60x120", "layout": true, "layout_columns": 2,)"
                                            R"( "layout_rows": 3, "margin": 4, "format": "webp", "quality": 60})");
-    const std::string previous_home = std::getenv("HOME") ? std::string(std::getenv("HOME")) : std::string();
-    setenv("HOME", s(home).c_str(), 1);
+    std::optional<ScopedHome> scoped_home(std::in_place, s(home));
     const Outcome estimate = run_batch({"--settings", "--estimate"});
     const Outcome run = run_batch({"--settings", "--output", s(dir / "a")});
     const Outcome overridden = run_batch({"--settings", "--output", s(dir / "b"), "--format", "png", "--layout", "3x3"});
     const Outcome by_per = run_batch({"--settings", "--estimate", "--per", "4"});
-    setenv("HOME", previous_home.c_str(), 1);
+    scoped_home.reset();
 
     EXPECT_EQ(estimate.out, "Max grids available: 2\n");  // six photos a grid
     EXPECT_EQ(by_per.out, "Max grids available: 3\n");    // --per turns the saved layout off

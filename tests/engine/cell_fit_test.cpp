@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/decode/decode.h"
+#include "engine/files/paths.h"
 #include "engine/grid/cell_placement.h"
 #include "engine/grid/compose.h"
 #include "engine/library/solid_image.h"
@@ -159,7 +160,7 @@ TEST(CellFit, FillOnAJpegDecodesOnlyTheWindowYetGivesTheSameCell)
         SCOPED_TRACE(c.name);
         const auto file = dir / (std::string(c.name) + ".jpg");
         photo_like(c.photo.width, c.photo.height, 4)
-            .jpegsave(file.c_str(), vips::VImage::option()
+            .jpegsave(path_text(file).c_str(), vips::VImage::option()
                                         ->set("Q", 90)
                                         ->set("interlace", c.camera_like)
                                         ->set("subsample_mode", c.camera_like ? VIPS_FOREIGN_SUBSAMPLE_ON
@@ -168,7 +169,7 @@ TEST(CellFit, FillOnAJpegDecodesOnlyTheWindowYetGivesTheSameCell)
                                       .extract_area(0, 0, c.cell.width, c.cell.height);
         const CellPlacement placement = place_photo(c.photo, c.cell, CellFit::fill);
         const vips::VImage expected =
-            resize_exact(vips::VImage::new_from_file(file.c_str()), placement.scaled.width, placement.scaled.height)
+            resize_exact(vips::VImage::new_from_file(path_text(file).c_str()), placement.scaled.width, placement.scaled.height)
                 .extract_area(placement.window.x, placement.window.y, c.cell.width, c.cell.height);
         EXPECT_EQ(max_difference(cell, expected), 0);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/decode/decode.h"
+#include "engine/files/paths.h"
 #include "engine/grid/compose.h"
 #include "engine/options/color_reading.h"
 #include "tests/support/fixtures.h"
@@ -182,7 +183,7 @@ TEST(ComposeGrid, OrientationTagIsNotApplied)
         vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
     photo.set("orientation", 6);
     write_image(dir / "turned.jpg", photo);
-    ASSERT_EQ(vips::VImage::new_from_file((dir / "turned.jpg").c_str()).get_int("orientation"), 6);
+    ASSERT_EQ(vips::VImage::new_from_file(path_text(dir / "turned.jpg").c_str()).get_int("orientation"), 6);
 
     const vips::VImage grid = compose_grid({dir / "turned.jpg"}, grid_spec(2, 40, 20, 0, "black"));
     EXPECT_GT(pixel_at(grid, 2, 5)[0], 200);
@@ -218,7 +219,7 @@ TEST(ComposeGrid, SourcesThatDoNotDecodeFailNamingTheFile)
         ReadingOptions reading = {};
     };
     const std::string over_limit = "20000 x 20000 pixels is above the limit of 268402689 pixels";
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"empty.jpg", ""},
         {"text.jpg", "just some notes\n"},
         {"gif named.png", "GIF89a\x01\x00\x01\x00\x00\x00\x00;"},
@@ -229,13 +230,17 @@ TEST(ComposeGrid, SourcesThatDoNotDecodeFailNamingTheFile)
         {"bad checksum.png", bad_checksum},
         {"bomb.png", png_bomb, "100000 x 100000 pixels is above the limit of 268402689 pixels"},
         {"bomb.jpg", jpeg_bomb, over_limit},
-        {"small header.heic", misdeclared("small.heic", {16, 12}),
-         "the picture is 64 x 48 pixels but its header says 16 x 12", {.heif = true}},
-        {"small header.avif", misdeclared("small.avif", {16, 12}),
-         "the picture is 64 x 48 pixels but its header says 16 x 12", {.heif = true}},
-        {"large header.avif", misdeclared("large.avif", {640, 480}),
-         "the picture is 64 x 48 pixels but its header says 640 x 480", {.heif = true}},
     };
+    if (!why_heif_cannot_be_written()) {
+        cases.insert(cases.end(), {
+            {"small header.heic", misdeclared("small.heic", {16, 12}),
+             "the picture is 64 x 48 pixels but its header says 16 x 12", {.heif = true}},
+            {"small header.avif", misdeclared("small.avif", {16, 12}),
+             "the picture is 64 x 48 pixels but its header says 16 x 12", {.heif = true}},
+            {"large header.avif", misdeclared("large.avif", {640, 480}),
+             "the picture is 64 x 48 pixels but its header says 640 x 480", {.heif = true}},
+        });
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto path = dir / c.name;
@@ -357,7 +362,7 @@ TEST(ComposeGrid, SourcesInOtherColorFormsBecomeRgbAsStored)
     wide_gamut.set("icc-profile-data", nullptr, p3->data, p3->length);
 
     const auto save_as_palette = [](const std::filesystem::path& path, const vips::VImage& image) {
-        image.pngsave(path.c_str(), vips::VImage::option()->set("palette", true));
+        image.pngsave(path_text(path).c_str(), vips::VImage::option()->set("palette", true));
     };
     struct Case {
         const char* file;

@@ -12,8 +12,7 @@
 #include "tests/support/fixtures.h"
 
 using namespace quillmere;
-using quillmere::testing::kNeedsUnprivilegedUser;
-using quillmere::testing::running_as_root;
+using quillmere::testing::why_permissions_stop_nothing;
 using quillmere::testing::TempDir;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -30,9 +29,10 @@ void touch(const fs::path& path)
     quillmere::testing::write_bytes(path, "");
 }
 
-std::vector<std::string> texts(const std::vector<fs::path>& paths)
+// The paths in the system's own text, to compare with other paths' native().
+std::vector<fs::path::string_type> texts(const std::vector<fs::path>& paths)
 {
-    std::vector<std::string> out;
+    std::vector<fs::path::string_type> out;
     for (const auto& path : paths)
         out.push_back(path.native());
     return out;
@@ -164,8 +164,8 @@ TEST_F(GetImageFiles, NothingToListGivesAnEmptyList)
 
 TEST_F(GetImageFiles, UnlistableFolderGivesAnEmptyList)
 {
-    if (running_as_root())
-        GTEST_SKIP() << kNeedsUnprivilegedUser;
+    if (const char* reason = why_permissions_stop_nothing())
+        GTEST_SKIP() << reason;
     fs::permissions(pics_, fs::perms::none);
     EXPECT_THAT(get_image_files(pics_), IsEmpty());
 }
@@ -272,8 +272,8 @@ TEST_F(WalkImageFolders, RootThatIsNoFolderGivesNothing)
 
 TEST_F(WalkImageFolders, UnlistableFolderIsPassedOverWithItsSubtree)
 {
-    if (running_as_root())
-        GTEST_SKIP() << kNeedsUnprivilegedUser;
+    if (const char* reason = why_permissions_stop_nothing())
+        GTEST_SKIP() << reason;
     fs::permissions(root_ / "A", fs::perms::none);
     EXPECT_THAT(relatives(walk(root_)), ElementsAre(".", "B", "B/B1", "C", "dir.png"));
 }
@@ -302,7 +302,7 @@ protected:
         touch(marks_ / "fish.png" / "f1.png");
     }
 
-    std::string mark(const fs::path& relative) const { return (marks_ / relative).native(); }
+    fs::path::string_type mark(const fs::path& relative) const { return (marks_ / relative).native(); }
 
     TempDir temp_;
     fs::path marks_ = temp_ / "marks";
@@ -455,16 +455,16 @@ TEST_F(BuildWatermarkMap, NamesDifferingOnlyInCaseShareOneKeyWithoutMerging)
 
 TEST_F(BuildWatermarkMap, UnlistableFolderFailsTheBuild)
 {
-    if (running_as_root())
-        GTEST_SKIP() << kNeedsUnprivilegedUser;
+    if (const char* reason = why_permissions_stop_nothing())
+        GTEST_SKIP() << reason;
     fs::permissions(marks_, fs::perms::none);
     EXPECT_THROW(build_watermark_map(marks_), fs::filesystem_error);
 }
 
 TEST_F(BuildWatermarkMap, UnlistableSubfolderIsLeftOut)
 {
-    if (running_as_root())
-        GTEST_SKIP() << kNeedsUnprivilegedUser;
+    if (const char* reason = why_permissions_stop_nothing())
+        GTEST_SKIP() << reason;
     fs::permissions(marks_ / "Cats", fs::perms::none);
     const WatermarkPools pools = build_watermark_map(marks_);
     EXPECT_FALSE(pools.subfolder_map.contains("cats"));

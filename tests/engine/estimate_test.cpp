@@ -6,12 +6,12 @@
 #include <string>
 
 #include "engine/estimate/capacity_estimate.h"
+#include "engine/files/paths.h"
 #include "engine/job/job_queue.h"
 #include "tests/support/fixtures.h"
 
 using namespace quillmere;
-using quillmere::testing::kNeedsUnprivilegedUser;
-using quillmere::testing::running_as_root;
+using quillmere::testing::why_permissions_stop_nothing;
 using quillmere::testing::TempDir;
 
 namespace fs = std::filesystem;
@@ -31,7 +31,7 @@ protected:
     std::optional<std::int64_t> estimate(const fs::path& input, const fs::path& watermark = {},
                                          const std::string& per = "2") const
     {
-        return estimate_capacity(input.native(), watermark.native(), per);
+        return estimate_capacity(path_text(input), path_text(watermark), per);
     }
 
     TempDir temp_;
@@ -113,8 +113,8 @@ TEST_F(ShootCapacityEstimate, NamesTheFoldersTheWatermarksLeaveShortInWalkOrder)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.marks.string() + " " + c.use);
         OptionTexts options;
-        options[Option::input] = shoot_.native();
-        options[Option::watermark] = c.marks.native();
+        options[Option::input] = path_text(shoot_);
+        options[Option::watermark] = path_text(c.marks);
         options[Option::mark_use] = c.use;
         options[Option::per] = "2";
         const std::optional<EstimatedGrids> estimate = estimate_grids(options);
@@ -123,7 +123,7 @@ TEST_F(ShootCapacityEstimate, NamesTheFoldersTheWatermarksLeaveShortInWalkOrder)
         EXPECT_EQ(estimate_short_line(estimate), c.line);
     }
     OptionTexts options;
-    options[Option::input] = shoot_.native();
+    options[Option::input] = path_text(shoot_);
     options[Option::mark_use] = "twice";
     EXPECT_EQ(estimate_grids(options), std::nullopt) << "a use that does not read";
 }
@@ -157,27 +157,27 @@ TEST_F(ShootCapacityEstimate, ImagesPerGridText)
 TEST_F(ShootCapacityEstimate, InputTextThatNamesNoFolderGivesNoEstimate)
 {
     quillmere::testing::write_bytes(temp_ / "file.txt", "");
-    for (const std::string& input : {std::string(), std::string("   "), (temp_ / "missing").native(),
-                                    (temp_ / "file.txt").native(), (shoot_ / "img0.jpg").native()}) {
+    for (const std::string& input : {std::string(), std::string("   "), path_text(temp_ / "missing"),
+                                    path_text(temp_ / "file.txt"), path_text(shoot_ / "img0.jpg")}) {
         SCOPED_TRACE("\"" + input + "\"");
         EXPECT_EQ(estimate_capacity(input, "", "2"), std::nullopt);
-        EXPECT_EQ(estimate_capacity(input, make_marks().native(), "2"), std::nullopt);
+        EXPECT_EQ(estimate_capacity(input, path_text(make_marks()), "2"), std::nullopt);
     }
 }
 
 TEST_F(ShootCapacityEstimate, FolderTextsAreTrimmed)
 {
-    EXPECT_EQ(estimate_capacity("  " + shoot_.native() + "\t", "", "2"), 10);
-    EXPECT_EQ(estimate_capacity("\u3000" + shoot_.native(), " " + make_marks().native() + "\n", "2"), 9);
+    EXPECT_EQ(estimate_capacity("  " + path_text(shoot_) + "\t", "", "2"), 10);
+    EXPECT_EQ(estimate_capacity("\u3000" + path_text(shoot_), " " + path_text(make_marks()) + "\n", "2"), 9);
 }
 
 TEST_F(ShootCapacityEstimate, WatermarkTextThatNamesNoFolderCountsImagesOnly)
 {
     quillmere::testing::write_bytes(temp_ / "file.png", "");
     for (const std::string& watermark :
-         {std::string(), std::string("  "), (temp_ / "missing").native(), (temp_ / "file.png").native()}) {
+         {std::string(), std::string("  "), path_text(temp_ / "missing"), path_text(temp_ / "file.png")}) {
         SCOPED_TRACE("\"" + watermark + "\"");
-        EXPECT_EQ(estimate_capacity(shoot_.native(), watermark, "2"), 10);
+        EXPECT_EQ(estimate_capacity(path_text(shoot_), watermark, "2"), 10);
     }
 }
 
@@ -186,8 +186,8 @@ TEST_F(ShootCapacityEstimate, OutputTreeInsideTheInputTreeIsLeftOutAsARunLeavesI
     // Earlier grids in the output tree of shoot/out: 8 images, 4 more grids if counted.
     add_images(shoot_ / "out" / "shoot", 8, "grid");
     add_images(temp_ / "elsewhere" / "shoot", 8, "grid");
-    const std::string shoot = shoot_.native();
-    const std::string out = (shoot_ / "out").native();
+    const std::string shoot = path_text(shoot_);
+    const std::string out = path_text(shoot_ / "out");
     const struct {
         const char* name;
         std::string input;
@@ -198,9 +198,9 @@ TEST_F(ShootCapacityEstimate, OutputTreeInsideTheInputTreeIsLeftOutAsARunLeavesI
         {"output folder inside the input", shoot, out, 10},
         {"output text trimmed", shoot, " " + out + "\t", 10},
         {"input ending in a separator: the tree starts in the output folder", shoot + "/", out + "/shoot", 10},
-        {"output tree elsewhere", shoot, (temp_ / "elsewhere").native(), 14},
-        {"output tree not made yet", shoot, (shoot_ / "dogs").native(), 14},
-        {"output tree that is the input folder", shoot, temp_.path().native(), 14},
+        {"output tree elsewhere", shoot, path_text(temp_ / "elsewhere"), 14},
+        {"output tree not made yet", shoot, path_text(shoot_ / "dogs"), 14},
+        {"output tree that is the input folder", shoot, path_text(temp_.path()), 14},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,9 +211,9 @@ TEST_F(ShootCapacityEstimate, OutputTreeInsideTheInputTreeIsLeftOutAsARunLeavesI
 TEST_F(ShootCapacityEstimate, ARaisedCancelGivesNothing)
 {
     CancelFlag cancel{true};
-    EXPECT_EQ(estimate_capacity(shoot_.native(), "", "2", ImageKinds::common, "", &cancel), std::nullopt);
+    EXPECT_EQ(estimate_capacity(path_text(shoot_), "", "2", ImageKinds::common, "", &cancel), std::nullopt);
     cancel = false;
-    EXPECT_EQ(estimate_capacity(shoot_.native(), "", "2", ImageKinds::common, "", &cancel), 10);
+    EXPECT_EQ(estimate_capacity(path_text(shoot_), "", "2", ImageKinds::common, "", &cancel), 10);
 }
 
 TEST_F(ShootCapacityEstimate, WatermarkFolderWithoutImagesAllowsNothing)
@@ -240,14 +240,14 @@ TEST_F(CapacityEstimate, PhoneFormatsCountOnlyWithHeifKinds)
         quillmere::testing::write_bytes(temp_ / name, "");
     const fs::path in = temp_ / "in";
     const fs::path marks = temp_ / "marks";
-    EXPECT_EQ(estimate_capacity(in.native(), "", "2"), 0);
-    EXPECT_EQ(estimate_capacity(in.native(), "", "2", ImageKinds::with_heif), 3);
-    EXPECT_EQ(estimate_capacity(in.native(), marks.native(), "2", ImageKinds::with_heif), 3);
-    EXPECT_EQ(estimate_capacity(in.native(), marks.native(), "4", ImageKinds::with_heif), 1);
+    EXPECT_EQ(estimate_capacity(path_text(in), "", "2"), 0);
+    EXPECT_EQ(estimate_capacity(path_text(in), "", "2", ImageKinds::with_heif), 3);
+    EXPECT_EQ(estimate_capacity(path_text(in), path_text(marks), "2", ImageKinds::with_heif), 3);
+    EXPECT_EQ(estimate_capacity(path_text(in), path_text(marks), "4", ImageKinds::with_heif), 1);
     // The top-level watermarks are shared: one .jpg without HEIF reading, three with it.
     add_images(in, 4);
-    EXPECT_EQ(estimate_capacity(in.native(), marks.native(), "2"), 1);
-    EXPECT_EQ(estimate_capacity(in.native(), marks.native(), "2", ImageKinds::with_heif), 3);
+    EXPECT_EQ(estimate_capacity(path_text(in), path_text(marks), "2"), 1);
+    EXPECT_EQ(estimate_capacity(path_text(in), path_text(marks), "2", ImageKinds::with_heif), 3);
 }
 
 TEST_F(CapacityEstimate, ExistingInputWithoutImagesCountsZero)
@@ -294,7 +294,7 @@ TEST_F(CapacityEstimate, InputFolderItselfIsKeyedByTheLastComponentOfItsText)
     add_images(temp_ / "marks" / "Cats", 1, "cat");
     EXPECT_EQ(estimate(temp_ / "cats", temp_ / "marks"), 1);
     // A text that ends in a separator has the empty key, which no subfolder has.
-    EXPECT_EQ(estimate_capacity((temp_ / "cats").native() + "/", (temp_ / "marks").native(), "2"), 3);
+    EXPECT_EQ(estimate_capacity(path_text(temp_ / "cats") + "/", path_text(temp_ / "marks"), "2"), 3);
 }
 
 TEST_F(CapacityEstimate, CountsInTheThousandsAreGrouped)
@@ -315,24 +315,24 @@ TEST(EstimateLabel, ShowsTheCountOrAnEnDash)
 
 TEST_F(ShootCapacityEstimate, UnlistableInputFolderCountsZero)
 {
-    if (running_as_root())
-        GTEST_SKIP() << kNeedsUnprivilegedUser;
+    if (const char* reason = why_permissions_stop_nothing())
+        GTEST_SKIP() << reason;
     fs::permissions(shoot_, fs::perms::none);
     EXPECT_EQ(estimate(shoot_), 0);
 }
 
 TEST_F(ShootCapacityEstimate, UnlistableSubfolderCountsNothingWithItsSubtree)
 {
-    if (running_as_root())
-        GTEST_SKIP() << kNeedsUnprivilegedUser;
+    if (const char* reason = why_permissions_stop_nothing())
+        GTEST_SKIP() << reason;
     fs::permissions(shoot_ / "trip", fs::perms::none);
     EXPECT_EQ(estimate(shoot_), 7);
 }
 
 TEST_F(ShootCapacityEstimate, UnlistableWatermarkFolderEndsTheRun)
 {
-    if (running_as_root())
-        GTEST_SKIP() << kNeedsUnprivilegedUser;
+    if (const char* reason = why_permissions_stop_nothing())
+        GTEST_SKIP() << reason;
     const fs::path marks = make_marks();
     fs::permissions(marks, fs::perms::none);
     EXPECT_THROW(estimate(shoot_, marks), fs::filesystem_error);
@@ -364,7 +364,7 @@ TEST_F(CapacityEstimate, ACustomLayoutCountsItsColumnsTimesRowsPhotosPerGrid)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + " " + c.columns + "x" + c.rows + " per " + c.per);
         OptionTexts options;
-        options[Option::input] = (temp_ / "in").native();
+        options[Option::input] = path_text(temp_ / "in");
         options[Option::per] = c.per;
         options[Option::layout] = c.layout;
         options[Option::layout_columns] = c.columns;

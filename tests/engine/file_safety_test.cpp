@@ -4,8 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -35,10 +37,12 @@ TEST(WriteAtomically, LandsOnAFileOrAFreeNameThroughLinksAndNeverOnWhatIsNoFile)
     fs::create_symlink(dir / "behind/kept.txt", dir / "link.txt");
     fs::create_symlink("behind/new.txt", dir / "dangling.txt");
     fs::create_directories(dir / "folder.txt");
+#ifndef _WIN32  // Windows file systems hold neither FIFOs nor devices
     ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
     if (running_as_root()) {
         ASSERT_EQ(mknod((dir / "device.txt").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
     }
+#endif
 
     struct Case {
         const char* name;
@@ -52,9 +56,11 @@ TEST(WriteAtomically, LandsOnAFileOrAFreeNameThroughLinksAndNeverOnWhatIsNoFile)
         {"a link to a file", dir / "link.txt", dir / "behind/kept.txt", fs::file_type::symlink},
         {"a link to a free name", dir / "dangling.txt", dir / "behind/new.txt", fs::file_type::symlink},
         {"a folder", dir / "folder.txt", {}, fs::file_type::directory},
+#ifndef _WIN32
         {"a FIFO", dir / "fifo.txt", {}, fs::file_type::fifo},
         {"a device", dir / (running_as_root() ? "device.txt" : "fifo.txt"), {},
          running_as_root() ? fs::file_type::character : fs::file_type::fifo},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "engine/files/paths.h"
 #include "engine/grid/text_mark.h"
 #include "engine/grid/watermark.h"
 #include "engine/options/option_texts.h"
@@ -313,7 +314,7 @@ TEST_F(MarkedJob, TextTakesItsGridsNumberAndFolderAndStaysInItsAnchoredBox)
     ASSERT_EQ(look.text.height, 16);
     ASSERT_EQ(look.text.margin, 6);
     const std::filesystem::path first = dir / "out/shoot/001.jpg", second = dir / "out/shoot/002.jpg";
-    const auto box = ink_box(vips::VImage::new_from_file(first.c_str()), {0, 0, 200, 400}, kGrey);
+    const auto box = ink_box(vips::VImage::new_from_file(path_text(first).c_str()), {0, 0, 200, 400}, kGrey);
     ASSERT_TRUE(box);
     // At the bottom right, the margin from the edges; its outline is part of its ink.
     EXPECT_LE(box->x + box->width, 200 - 6);

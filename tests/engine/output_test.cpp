@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/paths.h"
 #include "engine/library/encode.h"
 #include "engine/library/quality_search.h"
 #include "engine/library/save.h"
@@ -95,7 +96,7 @@ vips::VImage decoded(const std::string& bytes, OutputFormat format)
     static int count = 0;
     const std::filesystem::path file = dir / (std::to_string(count++) + std::string(file_extension(format)));
     write_bytes(file, bytes);
-    return vips::VImage::new_from_file(file.c_str()).copy_memory();
+    return vips::VImage::new_from_file(path_text(file).c_str()).copy_memory();
 }
 
 // The markers of a JPEG file up to its first scan: each marker's second byte
@@ -361,7 +362,7 @@ TEST_F(OutputJob, TheDefaultsAndAGenerousLimitGiveTheGridsOfAJobWithoutTheNewOpt
     JobParams tagged = params;
     tagged.reading.srgb = true;
     ASSERT_EQ(run_job_lines(tagged).back(), "done: 3/3");
-    const vips::VImage tagged_grid = vips::VImage::new_from_file(grid("1.jpg").c_str());
+    const vips::VImage tagged_grid = vips::VImage::new_from_file(path_text(grid("1.jpg")).c_str());
     EXPECT_TRUE(tagged_grid.get_typeof(VIPS_META_ICC_NAME));
     EXPECT_EQ((tagged_grid - decoded(first, OutputFormat::jpeg)).abs().max(), 0);
 }
@@ -378,7 +379,7 @@ TEST_F(OutputJob, ACustomLayoutTakesColumnsTimesRowsPhotosPerGridWithinItsMargin
     ASSERT_EQ(run_job_lines(params).back(), "done: 2/2") << "7 photos make two grids of three";
     const std::string record = read_bytes(dir / "out" / "grids.csv");
     EXPECT_EQ(std::count(record.begin(), record.end(), '|'), 4) << record;  // three photos a grid
-    const vips::VImage saved = vips::VImage::new_from_file(grid("1.png").c_str());
+    const vips::VImage saved = vips::VImage::new_from_file(path_text(grid("1.png")).c_str());
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {8, 200}, {191, 200}, {100, 391}, {199, 399}})
         EXPECT_EQ(pixel_at(saved, x, y), (std::vector<double>{255, 0, 255})) << x << "," << y;
     EXPECT_NE(pixel_at(saved, 9, 9), (std::vector<double>{255, 0, 255}));

@@ -41,16 +41,22 @@ JobParams job_of(const TempDir& dir)
     return params;
 }
 
-// The bytes malloc has handed out and not taken back.
+// The bytes malloc has handed out and not taken back, as glibc counts them;
+// nothing where another C library gives no such count (Windows).
 std::size_t heap_in_use()
 {
+#ifdef __GLIBC__
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+#else
+    return 0;
+#endif
 }
 
 std::atomic<void*> g_escaped{nullptr};  // keeps the compiler from leaving out the block below
 
-// Whether heap_in_use() sees allocations: not under a sanitizer's own allocator.
+// Whether heap_in_use() sees allocations: not under a sanitizer's own
+// allocator, nor without glibc.
 bool heap_is_measured()
 {
     constexpr std::size_t kBlock = 1 << 20;
@@ -73,7 +79,7 @@ TEST(LeanPlan, APlannedPhotoTakesLittleMoreThanItsName)
     constexpr int kManyPhotos = 100;
     constexpr std::size_t kMostBytesPerPhoto = 24;
     if (!heap_is_measured())
-        GTEST_SKIP() << "the heap is not malloc's own here (a sanitizer's allocator)";
+        GTEST_SKIP() << "the heap is not glibc malloc's own here (a sanitizer's allocator, or Windows)";
     const TempDir dir;
     const auto held_by_plan = [&](int photos_per_folder) {
         std::filesystem::remove_all(dir / "photos");

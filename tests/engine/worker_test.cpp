@@ -1,10 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <sys/inotify.h>
-#include <unistd.h>
-
 #include <functional>
 #include <optional>
 #include <set>
@@ -12,7 +8,9 @@
 #include <thread>
 
 #include "engine/estimate/capacity_estimate.h"
+#include "engine/files/paths.h"
 #include "engine/worker/grid_worker.h"
+#include "tests/support/file_creations.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/job_lines.h"
 
@@ -23,47 +21,6 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 namespace {
-
-// The names created in one folder, as the kernel reports them.
-class FileCreations {
-public:
-    explicit FileCreations(const std::filesystem::path& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
-    {
-        if (fd_ < 0 || inotify_add_watch(fd_, folder.c_str(), IN_CREATE) < 0)
-            throw std::runtime_error("cannot watch " + folder.string());
-    }
-    ~FileCreations() { close(fd_); }
-    FileCreations(const FileCreations&) = delete;
-    FileCreations& operator=(const FileCreations&) = delete;
-
-    // Waits until a name starting with `prefix` has been created, up to a minute.
-    void wait_for_name_starting(std::string_view prefix)
-    {
-        pollfd ready{fd_, POLLIN, 0};
-        while (created_starting(prefix) == 0 && poll(&ready, 1, 60'000) > 0) {
-        }
-    }
-
-    // How many names starting with `prefix` have been created since the watch began.
-    int created_starting(std::string_view prefix)
-    {
-        alignas(inotify_event) char buffer[4096];
-        ssize_t got;
-        while ((got = read(fd_, buffer, sizeof buffer)) > 0) {
-            for (ssize_t at = 0; at < got;) {
-                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                if (event->len > 0 && std::string_view(event->name).starts_with(prefix))
-                    ++created_;
-                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            }
-        }
-        return created_;
-    }
-
-private:
-    int fd_;
-    int created_ = 0;
-};
 
 class WorkerTest : public ::testing::Test {
 protected:
@@ -94,8 +51,9 @@ protected:
         params.watermark_path = (dir / "marks").string();
     }
 
-    std::string out(const std::string& relative) const { return (dir / "out" / relative).string(); }
-    std::string in(const std::string& relative) const { return (dir / "shoot" / relative).string(); }
+    // As the job names them: with the system's own separators.
+    std::string out(const std::string& relative) const { return (dir / "out" / relative).make_preferred().string(); }
+    std::string in(const std::string& relative) const { return (dir / "shoot" / relative).make_preferred().string(); }
 
     TempDir dir;
     JobParams params;
@@ -445,7 +403,7 @@ TEST_F(WorkerTest, AFailureStopsTheJobAndLeavesOnlyCompleteFiles)
     EXPECT_THAT(lines.back(), ::testing::MatchesRegex("done: [0-3]/4 cancelled"));
     for (const auto& file : files_below(dir / "out")) {
         EXPECT_THAT(file, ::testing::MatchesRegex("shoot/[1-3]\\.jpg"));
-        EXPECT_NO_THROW(vips::VImage::new_from_file((dir / "out" / file).c_str(),
+        EXPECT_NO_THROW(vips::VImage::new_from_file(path_text(dir / "out" / file).c_str(),
                                                     vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_ERROR))
                             .avg());
     }

@@ -5,33 +5,13 @@
 #include <string>
 
 #include "settings/settings_file.h"
+#include "tests/support/environment.h"
 #include "tests/support/fixtures.h"
 
 using namespace quillmere;
 using namespace quillmere::testing;
 
 namespace {
-
-// HOME set for one case; the old value comes back afterwards.
-class ScopedHome {
-public:
-    explicit ScopedHome(const char* value)
-    {
-        if (const char* previous = std::getenv("HOME"))
-            previous_ = previous;
-        setenv("HOME", value, 1);
-    }
-    ~ScopedHome()
-    {
-        if (previous_)
-            setenv("HOME", previous_->c_str(), 1);
-        else
-            unsetenv("HOME");
-    }
-
-private:
-    std::optional<std::string> previous_;
-};
 
 class SettingsFileTest : public ::testing::Test {
 protected:
@@ -334,8 +314,8 @@ TEST_F(SettingsFileTest, AFailedSaveIsSilentAndLeavesNothingBehind)
 
 TEST_F(SettingsFileTest, UnreadableFileGivesTheDefaults)
 {
-    if (running_as_root())
-        GTEST_SKIP() << kNeedsUnprivilegedUser;
+    if (const char* reason = why_permissions_stop_nothing())
+        GTEST_SKIP() << reason;
     write_bytes(paths.current, R"({"input": "/photos"})");
     std::filesystem::permissions(paths.current, std::filesystem::perms::none);
     EXPECT_TRUE(load_config(paths).empty());
@@ -343,8 +323,8 @@ TEST_F(SettingsFileTest, UnreadableFileGivesTheDefaults)
 
 TEST_F(SettingsFileTest, ReadOnlyHomeMakesSavingSilentAndKeepsTheOldFile)
 {
-    if (running_as_root())
-        GTEST_SKIP() << kNeedsUnprivilegedUser;
+    if (const char* reason = why_permissions_stop_nothing())
+        GTEST_SKIP() << reason;
     write_bytes(paths.current, R"({"input": "/photos"})");
     std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     OptionTexts options;

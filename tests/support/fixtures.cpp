@@ -8,7 +8,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace quillmere::testing {
 
@@ -34,7 +36,21 @@ TempDir::~TempDir()
 
 bool running_as_root()
 {
+#ifdef _WIN32
+    return false;
+#else
     return geteuid() == 0;
+#endif
+}
+
+const char* why_permissions_stop_nothing()
+{
+#ifdef _WIN32
+    return "on Windows permission bits set only the read-only attribute; ACLs keep access, and Wine enforces none";
+#else
+    return running_as_root() ? "running as root, which permission bits do not stop; needs an unprivileged user"
+                             : nullptr;
+#endif
 }
 
 void write_image(const std::filesystem::path& path, const vips::VImage& image)
@@ -57,6 +73,15 @@ void write_solid_image(const std::filesystem::path& path, int width, int height,
     write_image(path, vips::VImage::black(width, height, vips::VImage::option()->set("bands", 3))
                           .new_from_image({double(color[0]), double(color[1]), double(color[2])})
                           .copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB)));
+}
+
+const char* why_heif_cannot_be_written()
+{
+#ifdef _WIN32
+    return "HEIC and AVIF test photos are encoded with Debian's heif-enc, which has no Windows counterpart here";
+#else
+    return nullptr;
+#endif
 }
 
 void write_heif_image(const std::filesystem::path& path, const vips::VImage& image)

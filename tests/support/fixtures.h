@@ -29,17 +29,23 @@ private:
     std::filesystem::path path_;
 };
 
-// Root is not stopped by permission bits, so a case that takes permissions
-// away skips under root with kNeedsUnprivilegedUser as its reason. Start such
-// a case's name with "Unlistable", "Unreadable" or "ReadOnly":
-// scripts/unprivileged.sh runs those again as an unprivileged user.
+// Root is not stopped by permission bits, and on Windows they set no more
+// than the read-only attribute (access is kept by ACLs). A case that takes
+// permissions away skips with why_permissions_stop_nothing() as its reason
+// when there is one. Start such a case's name with "Unlistable", "Unreadable"
+// or "ReadOnly": scripts/unprivileged.sh runs those again as an unprivileged
+// user.
 bool running_as_root();
-inline constexpr const char* kNeedsUnprivilegedUser =
-    "running as root, which permission bits do not stop; needs an unprivileged user";
+const char* why_permissions_stop_nothing();
 
 // Writes an image of one color; the format follows the file's extension
 // (.jpg/.jpeg at quality 100, .png, .webp lossless). Parent folders are made.
 void write_solid_image(const std::filesystem::path& path, int width, int height, Rgb color);
+
+// Why HEIC and AVIF test photos cannot be made here, or null where they can:
+// they are encoded by Debian's heif-enc, which the Windows build lacks (its
+// libheif decodes only).
+const char* why_heif_cannot_be_written();
 
 // Writes a HEIC of one color, or an AVIF when the name ends in ".avif", with
 // libheif's own encoder (heif-enc, from Debian's libheif-examples). Throws

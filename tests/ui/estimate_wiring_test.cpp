@@ -328,8 +328,8 @@ TEST_F(ShootEstimate, LabelFollowsTheFoldersAndImagesPerGrid)
 
 TEST_F(ShootEstimate, UnlistableWatermarkFolderKeepsTheLabelSilently)
 {
-    if (running_as_root())
-        GTEST_SKIP() << kNeedsUnprivilegedUser;
+    if (const char* reason = why_permissions_stop_nothing())
+        GTEST_SKIP() << reason;
     ui.value(Option::input).set(qtext(shoot));
     settle();
     ASSERT_EQ(label(), "Max grids available: 10");
