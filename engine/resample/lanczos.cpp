@@ -91,7 +91,7 @@ std::optional<VipsRect> prepare_input(VipsRegion* in, const VipsRegion* out, con
     return need;
 }
 
-template <class T, int Bands>
+template <class In, class Out, int Bands>
 int generate_horizontal(VipsRegion* out, void* sequence, void*, void* client, gboolean*)
 {
     auto* in = static_cast<VipsRegion*>(sequence);
@@ -102,15 +102,15 @@ int generate_horizontal(VipsRegion* out, void* sequence, void*, void* client, gb
     const VipsRect& area = out->valid;
     std::vector<Pixel> widened;
     for (int y = area.top; y < area.top + area.height; ++y)
-        resample_row<T, Bands>(reinterpret_cast<const T*>(VIPS_REGION_ADDR(in, need->left, y)), need->left,
-                               need->width, reinterpret_cast<T*>(VIPS_REGION_ADDR(out, area.left, y)), area.left,
-                               area.width, state.taps, widened);
+        resample_row<In, Bands, Out>(reinterpret_cast<const In*>(VIPS_REGION_ADDR(in, need->left, y)), need->left,
+                                     need->width, reinterpret_cast<Out*>(VIPS_REGION_ADDR(out, area.left, y)),
+                                     area.left, area.width, state.taps, widened);
     return 0;
 }
 
 // The vertical pass sums whole rows, so the inner loops run along memory and
 // vectorise.
-template <class T>
+template <class In, class Out>
 int generate_vertical(VipsRegion* out, void* sequence, void*, void* client, gboolean*)
 {
     auto* in = static_cast<VipsRegion*>(sequence);
@@ -122,27 +122,27 @@ int generate_vertical(VipsRegion* out, void* sequence, void*, void* client, gboo
     const auto& taps = state.taps;
     const int samples = area.width * out->im->Bands;
     ColumnSums sums;
-    std::vector<const T*> rows(static_cast<std::size_t>(taps.count));
+    std::vector<const In*> rows(static_cast<std::size_t>(taps.count));
     for (int y = area.top; y < area.top + area.height; ++y) {
         const auto index = static_cast<std::size_t>(y);
         for (int k = 0; k < taps.count; ++k)
             rows[static_cast<std::size_t>(k)] =
-                reinterpret_cast<const T*>(VIPS_REGION_ADDR(in, area.left, taps.first[index] + k));
+                reinterpret_cast<const In*>(VIPS_REGION_ADDR(in, area.left, taps.first[index] + k));
         vertical_row(rows.data(), &taps.weights[index * static_cast<std::size_t>(taps.count)], taps.count, samples,
-                     reinterpret_cast<T*>(VIPS_REGION_ADDR(out, area.left, y)), sums);
+                     reinterpret_cast<Out*>(VIPS_REGION_ADDR(out, area.left, y)), sums);
     }
     return 0;
 }
 
-template <class T>
+template <class In, class Out>
 VipsGenerateFn generator_for(Axis axis, int bands)
 {
     if (axis == Axis::vertical)
-        return generate_vertical<T>;
+        return generate_vertical<In, Out>;
     switch (bands) {
-    case 1: return generate_horizontal<T, 1>;
-    case 3: return generate_horizontal<T, 3>;
-    case 4: return generate_horizontal<T, 4>;
+    case 1: return generate_horizontal<In, Out, 1>;
+    case 3: return generate_horizontal<In, Out, 3>;
+    case 4: return generate_horizontal<In, Out, 4>;
     default: throw std::invalid_argument("lanczos3_resample: only 1, 3 or 4 bands");
     }
 }
@@ -151,7 +151,7 @@ VipsGenerateFn generator_for(Axis axis, int bands)
 }  // namespace
 
 vips::VImage lanczos3_resample(const vips::VImage& image, Axis axis, int out_size, int first, int count,
-                               double in_extent)
+                               double in_extent, VipsBandFormat format)
 {
     const int in_size = axis == Axis::horizontal ? image.width() : image.height();
     if (count < 0)
@@ -161,18 +161,26 @@ vips::VImage lanczos3_resample(const vips::VImage& image, Axis axis, int out_siz
     if (first < 0 || first + count > out_size)
         throw std::invalid_argument("lanczos3_resample: the window lies outside the result");
 
+    const VipsBandFormat in_format = image.format();
+    const VipsBandFormat out_format = format == VIPS_FORMAT_NOTSET ? in_format : format;
+    const auto is = [&](VipsBandFormat in, VipsBandFormat out) { return in_format == in && out_format == out; };
     VipsGenerateFn generator;
-    switch (image.format()) {
-    case VIPS_FORMAT_UCHAR: generator = generator_for<unsigned char>(axis, image.bands()); break;
-    case VIPS_FORMAT_FLOAT: generator = generator_for<float>(axis, image.bands()); break;
-    default: throw std::invalid_argument("lanczos3_resample: only 8-bit and float images");
-    }
+    if (is(VIPS_FORMAT_UCHAR, VIPS_FORMAT_UCHAR))
+        generator = generator_for<unsigned char, unsigned char>(axis, image.bands());
+    else if (is(VIPS_FORMAT_FLOAT, VIPS_FORMAT_FLOAT))
+        generator = generator_for<float, float>(axis, image.bands());
+    else if (is(VIPS_FORMAT_UCHAR, VIPS_FORMAT_FLOAT))
+        generator = generator_for<unsigned char, float>(axis, image.bands());
+    else if (is(VIPS_FORMAT_FLOAT, VIPS_FORMAT_UCHAR))
+        generator = generator_for<float, unsigned char>(axis, image.bands());
+    else
+        throw std::invalid_argument("lanczos3_resample: only 8-bit and float images");
     const bool across = axis == Axis::horizontal;
     return generated_image(image, across ? VIPS_DEMAND_STYLE_THINSTRIP : VIPS_DEMAND_STYLE_FATSTRIP,
                            across ? count : image.width(), across ? image.height() : count,
                            std::make_unique<ResampleState>(
                                ResampleState{image, axis, lanczos3_taps(in_size, out_size, first, count, in_extent)}),
-                           generator);
+                           generator, out_format);
 }
 
 }  // namespace quillmere

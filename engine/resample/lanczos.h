@@ -47,10 +47,13 @@ enum class Axis { horizontal, vertical };
 // Resamples `image` along one axis to `out_size` with true separable
 // Lanczos3, up or down; with a window (`first`, `count`), only those samples
 // of the result along that axis, and with `in_extent` the picture that covers
-// only that much of the image's side, as lanczos3_taps() describes. The result is lazy and streams like any other
-// operation, so a large result never needs to sit in memory whole. Format
-// (uchar or float) and bands are kept; 8-bit results are rounded and clipped.
+// only that much of the image's side, as lanczos3_taps() describes. The
+// result is lazy and streams like any other operation, so a large result
+// never needs to sit in memory whole. Bands are kept, and the format (uchar
+// or float) unless `format` names the other one: a first pass over 8-bit
+// samples may give float ones, neither rounded nor clipped, for a second pass
+// back to 8 bits. 8-bit results are rounded and clipped.
 vips::VImage lanczos3_resample(const vips::VImage& image, Axis axis, int out_size, int first = 0, int count = -1,
-                               double in_extent = 0.0);
+                               double in_extent = 0.0, VipsBandFormat format = VIPS_FORMAT_NOTSET);
 
 }  // namespace quillmere

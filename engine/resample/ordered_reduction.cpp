@@ -55,7 +55,8 @@ struct OrderedReduction {
     int next_input;  // guarded by mutex: the first input row not yet read
     int rows_made = 0;  // guarded by mutex
     std::vector<Sample> result;  // guarded by mutex: the rows made so far
-    std::vector<Sample> summed;  // a row of the vertical pass, over the span
+    std::vector<Sample> summed;  // a row of the vertical pass, over the span, when it is the last pass
+    std::vector<float> summed_exactly;  // the same before a horizontal pass, which rounds once for both
     std::vector<const Sample*> inputs;
     ColumnSums sums;
     std::vector<Pixel> widened;
@@ -120,15 +121,16 @@ struct OrderedReduction {
     }
 
     // The horizontal pass of `row`, the input columns of the span, into `q`.
-    void horizontal(const Sample* row, Sample* q)
+    template <class In>
+    void horizontal(const In* row, Sample* q)
     {
         const int row_width = span.end - span.first;
         if (bands == 1)
-            resample_row<Sample, 1>(row, span.first, row_width, q, 0, width, *columns, widened);
+            resample_row<In, 1, Sample>(row, span.first, row_width, q, 0, width, *columns, widened);
         else if (bands == 3)
-            resample_row<Sample, 3>(row, span.first, row_width, q, 0, width, *columns, widened);
+            resample_row<In, 3, Sample>(row, span.first, row_width, q, 0, width, *columns, widened);
         else
-            resample_row<Sample, 4>(row, span.first, row_width, q, 0, width, *columns, widened);
+            resample_row<In, 4, Sample>(row, span.first, row_width, q, 0, width, *columns, widened);
     }
 
     // Makes the next row of the result; false when the input fails.
@@ -147,12 +149,17 @@ struct OrderedReduction {
             ++rows_made;
             return true;
         }
+        if (columns) {
+            summed_exactly.resize(summed.size());
+            vertical_row(inputs.data(), weights, rows.count, static_cast<int>(summed.size()), summed_exactly.data(),
+                         sums);
+            horizontal(summed_exactly.data(), q);
+            ++rows_made;
+            return true;
+        }
         vertical_row(inputs.data(), weights, rows.count, static_cast<int>(summed.size()), summed.data(), sums);
-        if (columns)
-            horizontal(summed.data(), q);
-        else
-            std::memcpy(q, &summed[static_cast<std::size_t>(window_x - span.first) * static_cast<std::size_t>(bands)],
-                        row_samples());
+        std::memcpy(q, &summed[static_cast<std::size_t>(window_x - span.first) * static_cast<std::size_t>(bands)],
+                    row_samples());
         ++rows_made;
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -73,8 +74,8 @@ void add_rows(float* sums, const T* const* rows, const float* weights, int sampl
 }
 
 // One output row of the vertical pass, in float.
-template <class T>
-void sum_rows(const T* const* rows, const float* w, int count, int samples, T* q, ColumnSums& sums)
+template <class T, class Out = T>
+void sum_rows(const T* const* rows, const float* w, int count, int samples, Out* q, ColumnSums& sums)
 {
     constexpr int kRowsPerSweep = 4;
     sums.floats.assign(static_cast<std::size_t>(samples), 0.0f);
@@ -84,7 +85,7 @@ void sum_rows(const T* const* rows, const float* w, int count, int samples, T* q
     for (; k < count; ++k)
         add_rows<1>(sums.floats.data(), rows + k, w + k, samples);
     for (int i = 0; i < samples; ++i)
-        q[i] = store<T>(sums.floats[static_cast<std::size_t>(i)]);
+        q[i] = store<Out>(sums.floats[static_cast<std::size_t>(i)]);
 }
 
 #ifdef QUILLMERE_SSE2
@@ -92,7 +93,9 @@ void sum_rows(const T* const* rows, const float* w, int count, int samples, T* q
 // instruction (pmaddwd) weighs eight samples of two rows at once: a quarter
 // of the float path's work. The rounding error of the weights stays below a
 // hundredth of a level.
-void sum_rows_fixed(const unsigned char* const* rows, const float* w, int count, int samples, unsigned char* q,
+// With a float row out, the sums are only scaled back: no rounding, no clipping.
+template <class Out>
+void sum_rows_fixed(const unsigned char* const* rows, const float* w, int count, int samples, Out* q,
                     ColumnSums& sums)
 {
     constexpr int kWeightBits = 14;
@@ -127,9 +130,15 @@ void sum_rows_fixed(const unsigned char* const* rows, const float* w, int count,
         for (; i < samples; ++i)
             sum[i] += scalar_pair(k, i);
     }
-    constexpr std::int32_t kHalf = 1 << (kWeightBits - 1);
-    for (int i = 0; i < samples; ++i)
-        q[i] = static_cast<unsigned char>(std::clamp((sum[i] + kHalf) >> kWeightBits, 0, 255));
+    if constexpr (std::is_same_v<Out, float>) {
+        constexpr float kScale = 1.0f / (1 << kWeightBits);
+        for (int i = 0; i < samples; ++i)
+            q[i] = static_cast<float>(sum[i]) * kScale;
+    } else {
+        constexpr std::int32_t kHalf = 1 << (kWeightBits - 1);
+        for (int i = 0; i < samples; ++i)
+            q[i] = static_cast<unsigned char>(std::clamp((sum[i] + kHalf) >> kWeightBits, 0, 255));
+    }
 }
 #endif
 
@@ -139,8 +148,8 @@ void sum_rows_fixed(const unsigned char* const* rows, const float* w, int count,
 // is first widened to four float lanes per pixel, so each tap is one vector
 // multiply-add for every band at once. `Bands` is the number of bands (1, 3
 // or 4: grey, RGB, RGBA), so the copies in and out of the lanes unroll.
-template <class T, int Bands>
-void resample_row(const T* row, int row_left, int row_width, T* q, int left, int width, const ResampleTaps& taps,
+template <class In, int Bands, class Out>
+void resample_row(const In* row, int row_left, int row_width, Out* q, int left, int width, const ResampleTaps& taps,
                   std::vector<Pixel>& widened)
 {
     constexpr auto bands = static_cast<std::size_t>(Bands);
@@ -157,7 +166,7 @@ void resample_row(const T* row, int row_left, int row_width, T* q, int left, int
         const Pixel sum = weighted_sum(&widened[static_cast<std::size_t>(taps.first[index] - row_left)],
                                        &taps.weights[index * static_cast<std::size_t>(count)], count);
         for (std::size_t band = 0; band < bands; ++band)
-            *q++ = store<T>(sum[band]);
+            *q++ = store<Out>(sum[band]);
     }
 }
 
@@ -173,6 +182,18 @@ template void resample_row<float, 3>(const float*, int, int, float*, int, int, c
                                      std::vector<Pixel>&);
 template void resample_row<float, 4>(const float*, int, int, float*, int, int, const ResampleTaps&,
                                      std::vector<Pixel>&);
+template void resample_row<unsigned char, 1, float>(const unsigned char*, int, int, float*, int, int,
+                                                    const ResampleTaps&, std::vector<Pixel>&);
+template void resample_row<unsigned char, 3, float>(const unsigned char*, int, int, float*, int, int,
+                                                    const ResampleTaps&, std::vector<Pixel>&);
+template void resample_row<unsigned char, 4, float>(const unsigned char*, int, int, float*, int, int,
+                                                    const ResampleTaps&, std::vector<Pixel>&);
+template void resample_row<float, 1, unsigned char>(const float*, int, int, unsigned char*, int, int,
+                                                    const ResampleTaps&, std::vector<Pixel>&);
+template void resample_row<float, 3, unsigned char>(const float*, int, int, unsigned char*, int, int,
+                                                    const ResampleTaps&, std::vector<Pixel>&);
+template void resample_row<float, 4, unsigned char>(const float*, int, int, unsigned char*, int, int,
+                                                    const ResampleTaps&, std::vector<Pixel>&);
 
 void vertical_row(const unsigned char* const* rows, const float* weights, int count, int samples, unsigned char* q,
                   ColumnSums& sums)
@@ -185,6 +206,22 @@ void vertical_row(const unsigned char* const* rows, const float* weights, int co
 }
 
 void vertical_row(const float* const* rows, const float* weights, int count, int samples, float* q,
+                  ColumnSums& sums)
+{
+    sum_rows(rows, weights, count, samples, q, sums);
+}
+
+void vertical_row(const unsigned char* const* rows, const float* weights, int count, int samples, float* q,
+                  ColumnSums& sums)
+{
+#ifdef QUILLMERE_SSE2
+    sum_rows_fixed(rows, weights, count, samples, q, sums);
+#else
+    sum_rows(rows, weights, count, samples, q, sums);
+#endif
+}
+
+void vertical_row(const float* const* rows, const float* weights, int count, int samples, unsigned char* q,
                   ColumnSums& sums)
 {
     sum_rows(rows, weights, count, samples, q, sums);

@@ -20,8 +20,9 @@ using Pixel = std::array<float, 4>;
 // from the input row `row`, whose first pixel is input pixel `row_left` and
 // which holds `row_width` pixels. `Bands` is 1, 3 or 4 (grey, RGB, RGBA);
 // `widened` is scratch space kept from row to row.
-template <class T, int Bands>
-void resample_row(const T* row, int row_left, int row_width, T* q, int left, int width, const ResampleTaps& taps,
+// `Out` is `In` unless a float row of a first pass becomes the 8-bit result.
+template <class In, int Bands, class Out = In>
+void resample_row(const In* row, int row_left, int row_width, Out* q, int left, int width, const ResampleTaps& taps,
                   std::vector<Pixel>& widened);
 
 // Running sums of one output row of a vertical pass, kept from row to row.
@@ -35,6 +36,14 @@ struct ColumnSums {
 void vertical_row(const unsigned char* const* rows, const float* weights, int count, int samples, unsigned char* q,
                   ColumnSums& sums);
 void vertical_row(const float* const* rows, const float* weights, int count, int samples, float* q,
+                  ColumnSums& sums);
+
+// As above from 8-bit rows to a float row, neither rounded nor clipped, for
+// a horizontal pass that follows; and from such a float row back to 8 bits:
+// one rounding for both passes.
+void vertical_row(const unsigned char* const* rows, const float* weights, int count, int samples, float* q,
+                  ColumnSums& sums);
+void vertical_row(const float* const* rows, const float* weights, int count, int samples, unsigned char* q,
                   ColumnSums& sums);
 
 }  // namespace quillmere

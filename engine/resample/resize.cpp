@@ -48,10 +48,18 @@ vips::VImage resize_window(vips::VImage image, PixelExtent covered, PixelSize sc
     if (!keep_height)
         passes.insert(scaled.height < covered.height ? passes.begin() : passes.end(),
                       {Axis::vertical, scaled.height, window.y, window.height, covered.height});
-    // Each pass over an 8-bit image rounds and clips to 8 bits, as Pillow's
-    // passes do, so an enlarged grid matches Pillow's to the rounding.
-    for (const Pass& pass : passes)
-        image = lanczos3_resample(image, pass.axis, pass.size, pass.first, pass.count, pass.extent);
+    // A reduction keeps its first pass's sums in float, so an 8-bit result
+    // is rounded once, as close to the exact resampling as 8 bits go. An
+    // enlargement rounds and clips each pass to 8 bits, as Pillow's passes
+    // do, so an enlarged grid matches Pillow's to the rounding.
+    const bool reduces = scaled.width < covered.width || scaled.height < covered.height;
+    const VipsBandFormat format = image.format();
+    const bool exact_between = passes.size() == 2 && reduces && format == VIPS_FORMAT_UCHAR;
+    for (const Pass& pass : passes) {
+        const bool first = &pass == &passes.front();
+        image = lanczos3_resample(image, pass.axis, pass.size, pass.first, pass.count, pass.extent,
+                                  exact_between ? (first ? VIPS_FORMAT_FLOAT : format) : VIPS_FORMAT_NOTSET);
+    }
     if (image.width() != window.width || image.height() != window.height)
         image = image.extract_area(left, top, window.width, window.height);
     return image;
