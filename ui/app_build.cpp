@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QColor>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -315,7 +317,10 @@ QWidget* App::build_options()
     short_folders_label = new ElidedLabel;
     short_folders_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     short_folders_label->setContentsMargins(6, 2, 6, 0);
-    short_folders_label->setStyleSheet("color: #9A5B00;");
+    // Brown by its palette, not a style sheet, which its hover text would take too.
+    QPalette warning_palette = short_folders_label->palette();
+    warning_palette.setColor(QPalette::WindowText, QColor(0x9A, 0x5B, 0x00));
+    short_folders_label->setPalette(warning_palette);
     grid_page->addWidget(short_folders_label, 6, 0, 1, 5);
 
     // Photos: how each photo is read and fitted into its cell.
