@@ -195,14 +195,26 @@ template void resample_row<float, 3, unsigned char>(const float*, int, int, unsi
 template void resample_row<float, 4, unsigned char>(const float*, int, int, unsigned char*, int, int,
                                                     const ResampleTaps&, std::vector<Pixel>&);
 
-void vertical_row(const unsigned char* const* rows, const float* weights, int count, int samples, unsigned char* q,
-                  ColumnSums& sums)
+namespace {
+
+// 8-bit rows take the fixed-point sums where the vector unit has them.
+template <class Out>
+void vertical_row_of_bytes(const unsigned char* const* rows, const float* weights, int count, int samples, Out* q,
+                           ColumnSums& sums)
 {
 #ifdef QUILLMERE_SSE2
     sum_rows_fixed(rows, weights, count, samples, q, sums);
 #else
     sum_rows(rows, weights, count, samples, q, sums);
 #endif
+}
+
+}  // namespace
+
+void vertical_row(const unsigned char* const* rows, const float* weights, int count, int samples, unsigned char* q,
+                  ColumnSums& sums)
+{
+    vertical_row_of_bytes(rows, weights, count, samples, q, sums);
 }
 
 void vertical_row(const float* const* rows, const float* weights, int count, int samples, float* q,
@@ -214,11 +226,7 @@ void vertical_row(const float* const* rows, const float* weights, int count, int
 void vertical_row(const unsigned char* const* rows, const float* weights, int count, int samples, float* q,
                   ColumnSums& sums)
 {
-#ifdef QUILLMERE_SSE2
-    sum_rows_fixed(rows, weights, count, samples, q, sums);
-#else
-    sum_rows(rows, weights, count, samples, q, sums);
-#endif
+    vertical_row_of_bytes(rows, weights, count, samples, q, sums);
 }
 
 void vertical_row(const float* const* rows, const float* weights, int count, int samples, unsigned char* q,
